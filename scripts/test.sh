@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, starts the test
+# servers and the Secret Service, runs every test, stops everything and exits
+# with the tests' status.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+build=${VORN_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build"
+
+servers=$(mktemp -d /tmp/vorn-servers.XXXXXX)
+chmod 0755 "$servers"
+trap 'scripts/test-servers.sh stop "$servers"; rm -rf "$servers"' EXIT
+if ! scripts/test-servers.sh start "$servers"; then
+  echo "The test servers did not start." >&2
+  [[ ${CI:-} == true ]] && exit 1
+fi
+[[ -f $servers/env.sh ]] && source "$servers/env.sh"
+
+status=0
+scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+exit $status

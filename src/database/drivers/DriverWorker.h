@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace vorn {
+
+// The one thread on which a network driver's client library runs. Work runs
+// there one job at a time, in submission order; the awaiting coroutine
+// resumes on its own (GUI) thread. An exception thrown by a job is rethrown
+// to the awaiting coroutine.
+class DriverWorker {
+public:
+    DriverWorker();
+    ~DriverWorker();
+
+    DriverWorker(const DriverWorker&) = delete;
+    DriverWorker& operator=(const DriverWorker&) = delete;
+
+    template <typename Job>
+    QCoro::Task<std::invoke_result_t<Job>> run(Job job)
+    {
+        using Result = std::invoke_result_t<Job>;
+        if constexpr (std::is_void_v<Result>) {
+            std::exception_ptr error = co_await QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
+                try {
+                    job();
+                    return std::exception_ptr();
+                } catch (...) {
+                    return std::current_exception();
+                }
+            });
+            if (error)
+                std::rethrow_exception(error);
+        } else {
+            Outcome<Result> outcome = co_await QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
+                Outcome<Result> result;
+                try {
+                    result.value.emplace(job());
+                } catch (...) {
+                    result.error = std::current_exception();
+                }
+                return result;
+            });
+            if (outcome.error)
+                std::rethrow_exception(outcome.error);
+            co_return std::move(*outcome.value);
+        }
+    }
+
+    // Blocks until every submitted job has finished.
+    void waitForIdle();
+
+private:
+    template <typename Result>
+    struct Outcome {
+        std::optional<Result> value;
+        std::exception_ptr error;
+    };
+
+    QThreadPool m_pool;
+};
+
+}  // namespace vorn

@@ -1,0 +1,63 @@
+#include "DebugLog.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vorn {
+
+namespace {
+Q_LOGGING_CATEGORY(debugLogCategory, "debugLog")
+
+QString& logPath()
+{
+    static QString path = QStringLiteral("/tmp/vorn-debug.log");
+    return path;
+}
+
+// Appends to the file, creating it private to the user. A symbolic link at
+// the path is refused, so the log cannot be redirected onto another file.
+void appendToFile(const QByteArray& bytes)
+{
+    const QByteArray path = logPath().toLocal8Bit();
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    ::close(fd);
+}
+}  // namespace
+
+void debugLog(const QString& message)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+    const QString line = QLatin1Char('[') + stamp + QStringLiteral("] ") + message + QLatin1Char('\n');
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    qCInfo(debugLogCategory, "%s", bytes.constData());
+    appendToFile(bytes);
+}
+
+QString debugLogPath()
+{
+    return logPath();
+}
+
+void setDebugLogPath(const QString& path)
+{
+    logPath() = path;
+}
+
+}  // namespace vorn
