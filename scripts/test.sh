@@ -21,4 +21,5 @@ fi
 
 status=0
 scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+scripts/fuzz.sh || status=1
 exit $status
