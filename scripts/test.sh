@@ -20,6 +20,6 @@ fi
 [[ -f $servers/env.sh ]] && source "$servers/env.sh"
 
 status=0
-scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
 scripts/fuzz.sh || status=1
+scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
 exit $status
