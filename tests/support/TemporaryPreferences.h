@@ -1,0 +1,24 @@
+#pragma once
+
+#include "utilities/PreferencesStore.h"
+
+#include <QTemporaryDir>
+
+namespace vorn::test {
+
+// Moves the preferences store to a fresh file for the life of the object, so
+// a test never reads or writes the user's own preferences.
+class TemporaryPreferences {
+public:
+    TemporaryPreferences() { PreferencesStore::setFilePath(filePath()); }
+    ~TemporaryPreferences() { PreferencesStore::setFilePath({}); }
+    TemporaryPreferences(const TemporaryPreferences&) = delete;
+    TemporaryPreferences& operator=(const TemporaryPreferences&) = delete;
+
+    QString filePath() const { return m_folder.filePath(QStringLiteral("Vorn.conf")); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+}  // namespace vorn::test
