@@ -87,15 +87,14 @@ struct OpenCase {
 
 TEST_F(TabModelTest, OpeningTabsFollowsThePreviewRules)
 {
-    const auto temporarily = [](const char* name) { return QString::fromUtf8(name); };
     const OpenCase cases[] = {
         {"single clicks replace the preview and drop its state",
-         [&](TabModel& m) {
-             m.openTableTemporarily(temporarily("a"));
+         [](TabModel& m) {
+             m.openTableTemporarily(QStringLiteral("a"));
              m.setTableField(QStringLiteral("a"), &TableTabState::hasLoaded, true);
-             m.openTableTemporarily(temporarily("b"));
+             m.openTableTemporarily(QStringLiteral("b"));
              m.setTableField(QStringLiteral("b"), &TableTabState::hasLoaded, true);
-             m.openTableTemporarily(temporarily("c"));
+             m.openTableTemporarily(QStringLiteral("c"));
          },
          {"c"}, "c", "c", {}},
         {"a click on a table with an ordinary tab selects it and keeps the preview",
@@ -589,7 +588,7 @@ TEST_F(TabModelTest, ARealChangeIsAnnouncedOnceAfterTheOperation)
     QSignalSpy temporary(&model, &TabModel::temporaryTabChanged);
     SignalCounter counter(model);
     bool consistent = true;
-    connect(&model, &TabModel::openTabsChanged, &model, [&] {
+    QObject::connect(&model, &TabModel::openTabsChanged, &model, [&] {
         consistent = consistent && model.selectedTab() && model.isOpen(*model.selectedTab())
             && model.temporaryTab() && model.isOpen(*model.temporaryTab());
     });
@@ -611,7 +610,7 @@ TEST_F(TabModelTest, ARealChangeIsAnnouncedOnceAfterTheOperation)
 TEST_F(TabModelTest, HandlersMayCallBackInWhileChangesAreAnnounced)
 {
     // A view made for a new tab marks its first load from the tabs' change handler.
-    connect(&model, &TabModel::openTabsChanged, &model, [&] {
+    QObject::connect(&model, &TabModel::openTabsChanged, &model, [&] {
         for (const DatabaseTab& tab : model.openTabs()) {
             if (tab.isTable() && !model.tableState(tab.tableName()).hasLoaded)
                 model.setTableField(tab.tableName(), &TableTabState::hasLoaded, true);

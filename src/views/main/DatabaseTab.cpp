@@ -1,11 +1,8 @@
 #include "DatabaseTab.h"
 
-namespace vorn {
+#include "utilities/UuidText.h"
 
-QString uuidText(const QUuid& uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
+namespace vorn {
 
 QString DatabaseTab::payloadText() const
 {

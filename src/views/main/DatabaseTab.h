@@ -52,9 +52,6 @@ private:
 
 size_t qHash(const DatabaseTab& tab, size_t seed = 0);
 
-// The standard text of a UUID: 36 characters, upper-case hexadecimal digits.
-QString uuidText(const QUuid& uuid);
-
 }  // namespace vorn
 
 Q_DECLARE_METATYPE(vorn::DatabaseTab)
