@@ -1,0 +1,30 @@
+#include "TabViewFactory.h"
+
+#include "DatabaseTab.h"
+#include "NewTableTabBinding.h"
+#include "PlaceholderNewTableView.h"
+#include "PlaceholderQueryLogView.h"
+#include "PlaceholderQueryView.h"
+#include "PlaceholderTableView.h"
+#include "QueryTabBinding.h"
+#include "TableTabBinding.h"
+
+namespace vorn {
+
+QWidget* TabViewFactory::createView(const DatabaseTab& tab, QWidget* parent) const
+{
+    TabModel& model = *m_context.tabModel;
+    switch (tab.kind()) {
+    case DatabaseTab::Kind::query:
+        return new PlaceholderQueryView(new QueryTabBinding(model, tab.uuid()), parent);
+    case DatabaseTab::Kind::table:
+        return new PlaceholderTableView(new TableTabBinding(model, tab.tableName(), *m_context.pageSize), parent);
+    case DatabaseTab::Kind::queryLog:
+        return new PlaceholderQueryLogView(parent);
+    case DatabaseTab::Kind::newTable:
+        return new PlaceholderNewTableView(new NewTableTabBinding(model, tab.uuid()), parent);
+    }
+    return nullptr;
+}
+
+}  // namespace vorn
