@@ -85,17 +85,7 @@ QString AppSettings::readString(const QString& key, const QString& fallback) con
 
 bool AppSettings::readBool(const QString& key, bool fallback) const
 {
-    const QVariant value = PreferencesStore::open()->value(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text == QLatin1String("true"))
-            return true;
-        if (text == QLatin1String("false"))
-            return false;
-    }
-    return fallback;
+    return PreferencesStore::boolValue(*PreferencesStore::open(), key, fallback);
 }
 
 void AppSettings::write(const QString& key, const QVariant& value, void (AppSettings::*changed)())

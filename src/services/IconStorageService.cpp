@@ -1,12 +1,12 @@
 #include "IconStorageService.h"
 
+#include "models/Connection.h"
 #include "utilities/UuidText.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QImageReader>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -101,6 +101,21 @@ void IconStorageService::deleteIcon(const QString& filename) const
     if (folder.isEmpty() || !isBareFileName(filename))
         return;
     QFile::remove(folder + u'/' + filename);
+}
+
+std::optional<QImage> IconStorageService::loadImage(const Connection& connection) const
+{
+    if (connection.customIconFilename) {
+        if (const std::optional<QString> path = getIconURL(*connection.customIconFilename)) {
+            const QImage custom(*path);
+            if (!custom.isNull())
+                return custom;
+        }
+    }
+    const QImage builtIn(QStringLiteral(":/icons/") + toString(connection.type) + QStringLiteral(".png"));
+    if (builtIn.isNull())
+        return std::nullopt;
+    return builtIn;
 }
 
 }  // namespace vorn

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QUuid>
 #include <optional>
 
 namespace vorn {
+
+struct Connection;
 
 // Custom connection icons: PNG files named after the connection's id in
 // upper-case text, in the folder "Vorn/ConnectionIcons" of the user's data
@@ -23,6 +26,10 @@ public:
     // or the new connection has an icon file already.
     std::optional<QString> duplicateIcon(const QString& filename, const QUuid& newId) const;
     void deleteIcon(const QString& filename) const;
+    // The connection's custom icon when it exists and loads, else the
+    // application's picture of its database type (the resource
+    // ":/icons/<type>.png", type as in "PostgreSQL"), else nothing.
+    std::optional<QImage> loadImage(const Connection& connection) const;
 
     // Only a bare file name is taken from a stored record: a name with "/" or
     // ".." could reach outside the icon folder.

@@ -17,9 +17,29 @@ std::unique_ptr<QSettings> PreferencesStore::open()
     return std::make_unique<QSettings>(QStringLiteral("Vorn"), QStringLiteral("Vorn"));
 }
 
+bool PreferencesStore::boolValue(const QSettings& store, const QString& key, bool fallback)
+{
+    const QVariant value = store.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == QLatin1String("true"))
+            return true;
+        if (text == QLatin1String("false"))
+            return false;
+    }
+    return fallback;
+}
+
 void PreferencesStore::setFilePath(const QString& path)
 {
     overridePath() = path;
+}
+
+QString PreferencesStore::filePath()
+{
+    return overridePath();
 }
 
 }  // namespace vorn

@@ -1,3 +1,4 @@
+#include "models/Connection.h"
 #include "services/IconStorageService.h"
 #include "support/TestEnvironment.h"
 #include "utilities/UuidText.h"
@@ -106,6 +107,27 @@ TEST_F(IconStorageServiceTest, OnlyBareFileNamesAreUsed)
     EXPECT_TRUE(QFile::exists(outside)) << "nothing outside the icon folder is deleted";
     QFile::remove(outside);
     EXPECT_TRUE(IconStorageService::isBareFileName(fileName(id)));
+}
+
+TEST_F(IconStorageServiceTest, ShowsTheCustomIconElseThePictureOfTheType)
+{
+    vorn::Connection connection;
+    connection.id = id;
+    connection.type = vorn::DatabaseType::mariadb;
+    const QImage picture(QStringLiteral(":/icons/MariaDB.png"));
+    const std::optional<QImage> builtIn = picture.isNull() ? std::nullopt : std::optional<QImage>(picture);
+    EXPECT_EQ(icons.loadImage(connection), builtIn);
+
+    const QString name = *icons.copyIcon(imageFile(QStringLiteral("a.png"), QSize(8, 8), Qt::green, "PNG"), id);
+    connection.customIconFilename = name;
+    const std::optional<QImage> custom = icons.loadImage(connection);
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->pixelColor(0, 0), QColor(Qt::green));
+
+    for (const QString& unusable : {QStringLiteral("missing.png"), QStringLiteral("../ConnectionIcons/") + name}) {
+        connection.customIconFilename = unusable;
+        EXPECT_EQ(icons.loadImage(connection), builtIn) << unusable.toStdString();
+    }
 }
 
 }  // namespace

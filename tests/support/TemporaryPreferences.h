@@ -7,11 +7,12 @@
 namespace vorn::test {
 
 // Moves the preferences store to a fresh file for the life of the object, so
-// a test never reads or writes the user's own preferences.
+// a test never reads or writes the user's own preferences. Nested ones
+// restore the file of the one around them.
 class TemporaryPreferences {
 public:
-    TemporaryPreferences() { PreferencesStore::setFilePath(filePath()); }
-    ~TemporaryPreferences() { PreferencesStore::setFilePath({}); }
+    TemporaryPreferences() : m_previousPath(PreferencesStore::filePath()) { PreferencesStore::setFilePath(filePath()); }
+    ~TemporaryPreferences() { PreferencesStore::setFilePath(m_previousPath); }
     TemporaryPreferences(const TemporaryPreferences&) = delete;
     TemporaryPreferences& operator=(const TemporaryPreferences&) = delete;
 
@@ -19,6 +20,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    QString m_previousPath;
 };
 
 }  // namespace vorn::test
