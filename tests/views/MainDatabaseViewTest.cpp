@@ -439,19 +439,22 @@ TEST_F(MainDatabaseViewTest, TheTitleNamesTheConnectionAndItsLabel)
     EXPECT_EQ(view.title(), QStringLiteral("Shop \u2014 Production"));
 }
 
-TEST_F(MainDatabaseViewTest, ADatabaseSwitchClosesEveryTabOnceTheSessionWaits)
+TEST_F(MainDatabaseViewTest, ASchemaSwitchClosesEveryTab)
 {
     const auto shop = session(sqliteConnection(shopPath()));
     const auto view = shownView(shop);
+    ASSERT_TRUE(waitForTables(*view, 2));
     view->tabModel().openTableSchema(QStringLiteral("customers"));
     view->tabModel().createNewQueryTab();
-    ASSERT_TRUE(shop->onDatabaseSwitch);
 
-    shop->onDatabaseSwitch();
-    EXPECT_EQ(view->tabModel().openTabs().size(), 2);
+    shop->setActiveSchema(QStringLiteral("temp"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->tabModel().openTabs().isEmpty(); }, 1000));
     EXPECT_TRUE(view->tabModel().tableStates().isEmpty());
     EXPECT_EQ(view->contentArea().currentWidget(), &view->contentArea().placeholder());
+    // Whatever the table list load then reports, the session stays connected: no alert.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shop->isLoading(); }, 5000));
+    EXPECT_TRUE(shop->isConnected());
+    EXPECT_EQ(visibleAlert(*view, QStringLiteral("Connection Failed")), nullptr);
 }
 
 }  // namespace

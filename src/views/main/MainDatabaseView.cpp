@@ -158,10 +158,10 @@ void MainDatabaseView::installDatabaseSwitchReset()
 {
     // The reset runs once the switching session first waits, after it has
     // stored the new name.
-    m_session->onDatabaseSwitch = [view = QPointer(this)] {
+    m_session->setOnDatabaseSwitch([view = QPointer(this)] {
         if (view)
             QTimer::singleShot(0, view, [view] { view->m_tabModel->reset(); });
-    };
+    });
 }
 
 void MainDatabaseView::sessionErrorChanged()
