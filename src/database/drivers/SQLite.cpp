@@ -181,23 +181,41 @@ QList<ColumnInfo> resultColumns(sqlite3_stmt* statement)
     return columns;
 }
 
-bool isSchemaTable(const char* table)
+// What compiling a statement showed about it, from the authorizer.
+struct StatementActions {
+    bool changesRows = false;
+    bool changesSchema = false;
+
+    // Only a statement that changes table rows reports how many it changed. DDL
+    // also touches rows (the schema table, DROP TABLE its own rows), but is not one.
+    bool reportsChangedRows() const { return changesRows && !changesSchema; }
+};
+
+bool isSchemaAction(int action)
 {
-    for (const char* name : {"sqlite_master", "sqlite_temp_master", "sqlite_schema", "sqlite_temp_schema"}) {
-        if (sqlite3_stricmp(table, name) == 0)
-            return true;
+    switch (action) {
+    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX: case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW: case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE: case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
 
-// Installed while a statement is compiled: notes whether the statement itself
-// (not a trigger or view it reaches, and not the schema bookkeeping of a
-// CREATE or DROP) inserts, updates or deletes rows.
-int noteRowChanges(void* changesRows, int action, const char* table, const char*, const char*, const char* innerMost)
+// Installed while a statement is compiled. Only the statement's own actions
+// count, not those of the triggers and views it reaches.
+int noteActions(void* actions, int action, const char*, const char*, const char*, const char* innerMost)
 {
-    const bool changeAction = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
-    if (changeAction && !innerMost && table && !isSchemaTable(table))
-        *static_cast<bool*>(changesRows) = true;
+    if (innerMost)
+        return SQLITE_OK;
+    auto* seen = static_cast<StatementActions*>(actions);
+    if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
+        seen->changesRows = true;
+    else if (isSchemaAction(action))
+        seen->changesSchema = true;
     return SQLITE_OK;
 }
 
@@ -407,8 +425,8 @@ QueryResult SQLite::runStatement(const QString& sql, StatementText textUse)
     timer.start();
     const QByteArray text = sql.toUtf8();
 
-    bool changesRows = false;
-    sqlite3_set_authorizer(m_db, noteRowChanges, &changesRows);
+    StatementActions actions;
+    sqlite3_set_authorizer(m_db, noteActions, &actions);
     sqlite3_stmt* compiled = nullptr;
     const char* tail = nullptr;
     const int status = sqlite3_prepare_v2(m_db, text.constData(), -1, &compiled, &tail);
@@ -445,7 +463,7 @@ QueryResult SQLite::runStatement(const QString& sql, StatementText textUse)
         QueryLog::shared().log(sql, secondsSince(timer), error.message());
         throw error;
     }
-    if (changesRows && !sqlite3_stmt_isexplain(statement.get()))
+    if (actions.reportsChangedRows() && !sqlite3_stmt_isexplain(statement.get()))
         result.affectedRows = sqlite3_changes64(m_db);
     result.squeeze();
     result.executionTime = secondsSince(timer);
