@@ -1,5 +1,6 @@
 #include "QueryResult.h"
 
+#include <QList>
 #include <QSharedData>
 #include <QStringDecoder>
 
@@ -12,13 +13,38 @@ constexpr quint64 nullMarker = quint64(1) << 63;
 
 class QueryResultCells : public QSharedData {
 public:
+    QueryResultCells() = default;
+    QueryResultCells(const QueryResultCells& other)
+        : QSharedData(other), text(other.text), textLength(other.textLength), cellEnds(other.cellEnds),
+          rowCount(other.rowCount), cellsPerRow(other.cellsPerRow)
+    {
+    }
+
+    // While rows are added `text` runs ahead of its content, so appending a
+    // cell is a plain write: only its first textLength characters are cells.
     QString text;
+    qsizetype textLength = 0;
     // End offset into `text` of every cell, row by row.
-    std::vector<quint64> cellEnds;
+    QList<quint64> cellEnds;
     qint64 rowCount = 0;
     qsizetype cellsPerRow = -1;
+    // Each cell is decoded on its own, and a leading U+FEFF is content, not a byte-order mark.
+    QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
 
-    qsizetype cellStart(size_t index) const { return index == 0 ? 0 : qsizetype(cellEnds[index - 1] & ~nullMarker); }
+    qsizetype cellStart(qsizetype index) const { return index == 0 ? 0 : qsizetype(cellEnds[index - 1] & ~nullMarker); }
+
+    QChar* textSpace(qsizetype length)
+    {
+        if (textLength + length > text.size())
+            text.resize(qMax(textLength + length, 2 * text.size()));
+        return text.data() + textLength;
+    }
+
+    void endCell(const QChar* end)
+    {
+        textLength = end - text.constData();
+        cellEnds.append(quint64(textLength));
+    }
 };
 
 QueryResult::QueryResult() : m_cells(new QueryResultCells) {}
@@ -38,7 +64,7 @@ std::optional<QStringView> QueryResult::cell(qint64 row, int column) const
     const QueryResultCells& cells = *m_cells;
     if (row < 0 || row >= cells.rowCount || column < 0 || column >= cells.cellsPerRow)
         return std::nullopt;
-    const size_t index = size_t(row * cells.cellsPerRow + column);
+    const qsizetype index = qsizetype(row * cells.cellsPerRow + column);
     const quint64 end = cells.cellEnds[index];
     if (end & nullMarker)
         return std::nullopt;
@@ -66,34 +92,35 @@ std::vector<std::optional<QString>> QueryResult::rowTexts(qint64 row) const
 
 void QueryResult::reserve(qint64 rows, qsizetype textLength)
 {
-    m_cells->cellEnds.reserve(size_t(rows) * size_t(qMax(1, columnCount())));
-    m_cells->text.reserve(textLength);
+    m_cells->cellEnds.reserve(qsizetype(rows) * qMax(1, columnCount()));
+    m_cells->textSpace(textLength);
 }
 
 void QueryResult::appendCell(QStringView text)
 {
     QueryResultCells& cells = *m_cells;
-    cells.text.append(text);
-    cells.cellEnds.push_back(quint64(cells.text.size()));
+    const QChar* buffer = cells.text.constData();
+    if (text.data() >= buffer && text.data() < buffer + cells.text.size()) {
+        // A cell of this result: growing the buffer would move it.
+        appendCell(text.toString());
+        return;
+    }
+    QChar* out = cells.textSpace(text.size());
+    cells.endCell(std::copy(text.begin(), text.end(), out));
 }
 
 void QueryResult::appendUtf8Cell(const char* data, qsizetype size)
 {
     QueryResultCells& cells = *m_cells;
-    const qsizetype start = cells.text.size();
     // UTF-16 never needs more units than UTF-8 has bytes.
-    cells.text.resize(start + size);
-    QChar* out = cells.text.data() + start;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QChar* end = decoder.appendToBuffer(out, QByteArrayView(data, size));
-    cells.text.truncate(start + (end - out));
-    cells.cellEnds.push_back(quint64(cells.text.size()));
+    QChar* out = cells.textSpace(size);
+    cells.endCell(cells.utf8.appendToBuffer(out, QByteArrayView(data, size)));
 }
 
 void QueryResult::appendNullCell()
 {
     QueryResultCells& cells = *m_cells;
-    cells.cellEnds.push_back(quint64(cells.text.size()) | nullMarker);
+    cells.cellEnds.append(quint64(cells.textLength) | nullMarker);
 }
 
 void QueryResult::endRow()
@@ -101,14 +128,16 @@ void QueryResult::endRow()
     QueryResultCells& cells = *m_cells;
     cells.rowCount += 1;
     if (cells.cellsPerRow < 0)
-        cells.cellsPerRow = qsizetype(cells.cellEnds.size());
-    Q_ASSERT(qsizetype(cells.cellEnds.size()) == cells.rowCount * cells.cellsPerRow);
+        cells.cellsPerRow = cells.cellEnds.size();
+    Q_ASSERT(cells.cellEnds.size() == cells.rowCount * cells.cellsPerRow);
 }
 
 void QueryResult::squeeze()
 {
-    m_cells->text.squeeze();
-    m_cells->cellEnds.shrink_to_fit();
+    QueryResultCells& cells = *m_cells;
+    cells.text.truncate(cells.textLength);
+    cells.text.squeeze();
+    cells.cellEnds.squeeze();
 }
 
 }  // namespace vorn

@@ -135,27 +135,29 @@ qsizetype writeDouble(double value, char* out)
     return o - out;
 }
 
-void appendCell(QueryResult& result, sqlite3_stmt* statement, int column)
+// The handle never leaves its thread, so reading a cell through its value
+// (without the library's per-call checks) is safe.
+void appendCell(QueryResult& result, sqlite3_value* value)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: {
         char buffer[24];
-        const char* end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_int64(statement, column)).ptr;
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_int64(value)).ptr;
         result.appendUtf8Cell(buffer, end - buffer);
         return;
     }
     case SQLITE_FLOAT: {
         char buffer[32];
-        result.appendUtf8Cell(buffer, writeDouble(sqlite3_column_double(statement, column), buffer));
+        result.appendUtf8Cell(buffer, writeDouble(sqlite3_value_double(value), buffer));
         return;
     }
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         if (!text) {
             result.appendNullCell();
             return;
         }
-        result.appendUtf8Cell(text, sqlite3_column_bytes(statement, column));
+        result.appendUtf8Cell(text, sqlite3_value_bytes(value));
         return;
     }
     case SQLITE_BLOB:
@@ -380,8 +382,9 @@ void SQLite::open(const QString& path)
 {
     m_filePath = path;
     sqlite3* handle = nullptr;
-    const int status = sqlite3_open_v2(libraryPath(path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                       nullptr);
+    // The handle is only ever used on this thread: no per-call locking.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int status = sqlite3_open_v2(libraryPath(path).constData(), &handle, flags, nullptr);
     if (status != SQLITE_OK) {
         const QString message = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(status));
         const int code = handle ? sqlite3_extended_errcode(handle) : status;
@@ -455,7 +458,7 @@ QueryResult SQLite::runStatement(const QString& sql, StatementText textUse)
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         for (int column = 0; column < columnCount; ++column)
-            appendCell(result, statement.get(), column);
+            appendCell(result, sqlite3_column_value(statement.get(), column));
         result.endRow();
     }
     if (step != SQLITE_DONE) {

@@ -277,6 +277,8 @@ TEST_F(SQLiteDriverTest, EveryStorageClassBecomesItsText)
         {"''", QStringLiteral("")},
         {"'naïve ☃'", QStringLiteral("naïve ☃")},
         {"'a' || char(0) || 'b'", QString::fromUtf8("a\0b", 3)},
+        {"char(65279) || 'x'", QString(QChar(0xFEFF)) + QLatin1Char('x')},
+        {"CAST(x'41e2' AS TEXT)", QStringLiteral("A\uFFFD")},
         {"NULL", std::nullopt},
         {"x'00'", QStringLiteral("<data>")},
         {"zeroblob(0)", QStringLiteral("<data>")},
