@@ -5,6 +5,8 @@
 //
 // Targets: executeQuery("SELECT * FROM big") within 1.5x the raw loop, and the
 // result's memory at most 2 x (UTF-8 bytes of its cells + 8 bytes per cell).
+// The raw loop runs on a default handle and on one opened like the driver's
+// (SQLITE_OPEN_NOMUTEX); both ratios are printed.
 #include "database/drivers/SQLite.h"
 #include "services/QueryLog.h"
 
@@ -152,8 +154,9 @@ void driverPage(benchmark::State& state)
     QueryLog::shared().clear();
 }
 
-BENCHMARK(rawStepLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->ArgName("nomutex")->Arg(0)->Arg(1);
-BENCHMARK(driverExecuteQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Repeated, and compared by their fastest repetition: the machine may be shared.
+BENCHMARK(rawStepLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ArgName("nomutex")->Arg(0)->Arg(1);
+BENCHMARK(driverExecuteQuery)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(driverPage)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(bigRowCount / 2)->Arg(bigRowCount - 1000);
 
 size_t allocatedBytes()
@@ -186,17 +189,23 @@ void reportResultMemory()
     QueryLog::shared().clear();
 }
 
-// Keeps each run's mean real time so the ratio can be printed at the end.
+// Keeps each benchmark's fastest repetition so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            meanTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.function_name + run.run_name.args;
+            const auto known = fastest.find(name);
+            if (known == fastest.end() || run.GetAdjustedRealTime() < known->second)
+                fastest[name] = run.GetAdjustedRealTime();
+        }
     }
 
-    std::map<std::string, double> meanTimes;
+    std::map<std::string, double> fastest;
 };
 
 }  // namespace
@@ -209,11 +218,12 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto driver = reporter.meanTimes.find("driverExecuteQuery/iterations:5");
-    for (const char* raw : {"rawStepLoop/nomutex:0/iterations:5", "rawStepLoop/nomutex:1/iterations:5"}) {
-        const auto rawTime = reporter.meanTimes.find(raw);
-        if (rawTime != reporter.meanTimes.end() && driver != reporter.meanTimes.end())
-            std::cout << "executeQuery / " << raw << ": " << driver->second / rawTime->second << " (target <= 1.5)\n";
+    const auto driver = reporter.fastest.find("driverExecuteQuery");
+    for (const char* raw : {"rawStepLoopnomutex:0", "rawStepLoopnomutex:1"}) {
+        const auto rawTime = reporter.fastest.find(raw);
+        if (rawTime != reporter.fastest.end() && driver != reporter.fastest.end())
+            std::cout << "executeQuery / " << raw << " (fastest repetitions): " << driver->second / rawTime->second
+                      << " (target <= 1.5)\n";
     }
 
     reportResultMemory();

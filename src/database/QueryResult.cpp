@@ -3,13 +3,37 @@
 #include <QList>
 #include <QSharedData>
 #include <QStringDecoder>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace vorn {
 
 namespace {
+
 // The top bit of a cell's end offset marks SQL NULL.
 constexpr quint64 nullMarker = quint64(1) << 63;
+
+// A fresh page of memory is mapped when it is first written, one fault per
+// page, and for a result of hundreds of megabytes the faults cost more than
+// the writes. So the buffers ask the kernel to map this much ahead at once.
+constexpr qsizetype prefaultBytes = qsizetype(1) << 21;
+
+void prefault(const void* begin, const void* end)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t pageMask = uintptr_t(sysconf(_SC_PAGESIZE)) - 1;
+    const uintptr_t from = uintptr_t(begin) & ~pageMask;
+    const uintptr_t to = uintptr_t(end) & ~pageMask;
+    // Content is left as it is; a kernel without this only leaves the faults.
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+#endif
 }
+
+}  // namespace
 
 class QueryResultCells : public QSharedData {
 public:
@@ -30,20 +54,43 @@ public:
     qsizetype cellsPerRow = -1;
     // Each cell is decoded on its own, and a leading U+FEFF is content, not a byte-order mark.
     QStringDecoder utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+    // How far the buffers are known to be mapped.
+    qsizetype textPrefaulted = 0;
+    qsizetype cellEndsPrefaulted = 0;
 
     qsizetype cellStart(qsizetype index) const { return index == 0 ? 0 : qsizetype(cellEnds[index - 1] & ~nullMarker); }
 
     QChar* textSpace(qsizetype length)
     {
-        if (textLength + length > text.size())
-            text.resize(qMax(textLength + length, 2 * text.size()));
+        const qsizetype needed = textLength + length;
+        if (needed > text.size()) {
+            text.resize(qMax(needed, 2 * text.size()));
+            textPrefaulted = textLength;
+        }
+        if (needed > textPrefaulted) {
+            textPrefaulted = qMin(text.size(), needed + prefaultBytes / qsizetype(sizeof(QChar)));
+            prefault(text.constData() + textLength, text.constData() + textPrefaulted);
+        }
         return text.data() + textLength;
+    }
+
+    void appendCellEnd(quint64 end)
+    {
+        if (cellEnds.size() == cellEnds.capacity()) {
+            cellEnds.reserve(qMax<qsizetype>(64, 2 * cellEnds.capacity()));
+            cellEndsPrefaulted = cellEnds.size();
+        }
+        if (cellEnds.size() >= cellEndsPrefaulted) {
+            cellEndsPrefaulted = qMin(cellEnds.capacity(), cellEnds.size() + prefaultBytes / qsizetype(sizeof(quint64)));
+            prefault(cellEnds.constData() + cellEnds.size(), cellEnds.constData() + cellEndsPrefaulted);
+        }
+        cellEnds.append(end);
     }
 
     void endCell(const QChar* end)
     {
         textLength = end - text.constData();
-        cellEnds.append(quint64(textLength));
+        appendCellEnd(quint64(textLength));
     }
 };
 
@@ -120,7 +167,7 @@ void QueryResult::appendUtf8Cell(const char* data, qsizetype size)
 void QueryResult::appendNullCell()
 {
     QueryResultCells& cells = *m_cells;
-    cells.cellEnds.append(quint64(cells.textLength) | nullMarker);
+    cells.appendCellEnd(quint64(cells.textLength) | nullMarker);
 }
 
 void QueryResult::endRow()
