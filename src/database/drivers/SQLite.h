@@ -3,6 +3,7 @@
 #include "database/DatabaseDriver.h"
 #include "database/DatabaseError.h"
 
+#include <QHash>
 #include <optional>
 
 struct sqlite3;
