@@ -96,9 +96,12 @@ QCoro::Task<void> MySQL::openConnection()
     auto self = shared_from_this();
     m_currentDatabase = m_connectionParams->database;
     const MySQLConnectionParams params = clientParams();
+    // Jobs are named before they are awaited: g++ 12 destroys a lambda
+    // written inside a co_await expression twice.
+    auto open = [params] { return MySQLConnection::open(params); };
     std::shared_ptr<MySQLConnection> opened;
     try {
-        opened = co_await m_worker.run([params] { return MySQLConnection::open(params); });
+        opened = co_await m_worker.run(std::move(open));
     } catch (const MySQLFailure& failure) {
         throw DatabaseError::connectionFailed(failure.connectFailureMessage(), ErrorKind::connection,
                                               QString::number(failure.code()));
@@ -146,7 +149,8 @@ QCoro::Task<void> MySQL::releaseConnection(std::shared_ptr<MySQLConnection> conn
     // The close waits its turn behind a running statement; end that first.
     if (connection->isBusy())
         co_await killRunningStatement(connection->threadId());
-    co_await m_worker.run([connection] { connection->close(); });
+    auto close = [connection] { connection->close(); };
+    co_await m_worker.run(std::move(close));
 }
 
 QCoro::Task<void> MySQL::killRunningStatement(unsigned long threadId)
@@ -154,14 +158,15 @@ QCoro::Task<void> MySQL::killRunningStatement(unsigned long threadId)
     auto self = shared_from_this();
     const MySQLConnectionParams params = clientParams();
     // Not on the worker: it is busy with the very statement to end.
-    const QString failure = co_await QtConcurrent::run(QThreadPool::globalInstance(), [params, threadId] {
+    auto kill = [params, threadId] {
         try {
             MySQLConnection::killQuery(params, threadId);
             return QString();
         } catch (const MySQLFailure& failure) {
             return failure.message();
         }
-    });
+    };
+    const QString failure = co_await QtConcurrent::run(QThreadPool::globalInstance(), std::move(kill));
     if (!failure.isEmpty())
         qCWarning(mysqlLog) << "Could not end the running statement:" << failure;
 }
@@ -192,10 +197,11 @@ QCoro::Task<QueryResult> MySQL::runStatement(std::shared_ptr<MySQLConnection> co
     auto self = shared_from_this();
     QElapsedTimer timer;
     timer.start();
+    auto query = [connection, text = sql.toUtf8()] { return connection->query(text); };
     QueryResult result;
     std::optional<MySQLError> error;
     try {
-        result = co_await m_worker.run([connection, text = sql.toUtf8()] { return connection->query(text); });
+        result = co_await m_worker.run(std::move(query));
     } catch (const MySQLFailure& failure) {
         error = failure.statementError();
     }
@@ -378,12 +384,11 @@ QCoro::Task<std::optional<qint64>> MySQL::estimatedRowCount(QString table, std::
     const QByteArrayList parameters{m_currentDatabase.toUtf8(), table.toUtf8()};
     QElapsedTimer timer;
     timer.start();
+    auto query = [connection, text = sql.toUtf8(), parameters] { return connection->queryInteger(text, parameters); };
     std::optional<qint64> estimate;
     std::optional<QString> error;
     try {
-        estimate = co_await m_worker.run([connection, text = sql.toUtf8(), parameters] {
-            return connection->queryInteger(text, parameters);
-        });
+        estimate = co_await m_worker.run(std::move(query));
     } catch (const MySQLFailure& failure) {
         error = failure.statementError().description();
     }
