@@ -114,12 +114,8 @@ QCoro::Task<void> MySQL::openConnection()
 QCoro::Task<void> MySQL::disconnect()
 {
     auto self = shared_from_this();
-    if (!m_connection)
-        co_return;
-    std::shared_ptr<MySQLConnection> connection = m_connection;
-    co_await releaseConnection(connection);
-    if (m_connection == connection)
-        m_connection.reset();
+    if (std::shared_ptr<MySQLConnection> connection = std::exchange(m_connection, nullptr))
+        co_await releaseConnection(std::move(connection));
 }
 
 QCoro::Task<void> MySQL::reconnect()

@@ -157,6 +157,16 @@ protected:
         return result.cellText(0, 0);
     }
 
+    // Ends the driver's session from a second connection, as an administrator would.
+    void killConnection(MySQL& driver)
+    {
+        const QString threadId =
+            *await(driver.executeQuery(QStringLiteral("SELECT CONNECTION_ID()"))).cellText(0, 0);
+        const auto admin = connected(m_tls, SSLMode::require);
+        await(admin->executeQuery(QStringLiteral("KILL ") + threadId));
+        await(admin->disconnect());
+    }
+
     bool usesTls(MySQL& driver)
     {
         const QueryResult result = await(driver.executeQuery(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")));
@@ -249,6 +259,8 @@ TEST_F(MySQLIntegrationTest, ConnectFailuresSayWhyAndNeverShowThePassword)
         EXPECT_TRUE(error.description().startsWith(QString::fromLatin1(c.expectedStart))) << error.description().toStdString();
         EXPECT_FALSE(error.description().contains(password));
         EXPECT_FALSE(driver->isConnected());
+        for (const QueryLogEntry& entry : QueryLog::shared().entries())
+            EXPECT_FALSE(entry.query.contains(password) || entry.error.value_or(QString()).contains(password));
     }
 }
 
@@ -287,13 +299,9 @@ TEST_F(MySQLIntegrationTest, ReconnectAfterAFailedConnectRetriesWithItsArguments
 
 TEST_F(MySQLIntegrationTest, NoticesWhenTheServerEndsTheConnection)
 {
-    const QString threadId = *singleCell(QStringLiteral("SELECT CONNECTION_ID()"));
     run(QStringLiteral("BEGIN"));
     ASSERT_TRUE(m_driver->isInTransaction());
-
-    const auto admin = connected(m_tls, SSLMode::require);
-    await(admin->executeQuery(QStringLiteral("KILL ") + threadId));
-    await(admin->disconnect());
+    killConnection(*m_driver);
 
     EXPECT_TRUE(QTest::qWaitFor([this] { return !m_driver->isConnected(); }, 5000));
     EXPECT_TRUE(m_driver->isInTransaction()) << "the last known answer is kept after a loss";
@@ -305,6 +313,16 @@ TEST_F(MySQLIntegrationTest, NoticesWhenTheServerEndsTheConnection)
     await(m_driver->reconnect());
     EXPECT_TRUE(m_driver->isConnected());
     EXPECT_FALSE(m_driver->isInTransaction());
+    EXPECT_EQ(singleCell(QStringLiteral("SELECT 1")), "1");
+}
+
+TEST_F(MySQLIntegrationTest, DisconnectsAfterTheServerEndedTheConnection)
+{
+    killConnection(*m_driver);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_driver->isConnected(); }, 5000));
+    await(m_driver->disconnect());
+    EXPECT_FALSE(m_driver->isConnected());
+    await(m_driver->reconnect());
     EXPECT_EQ(singleCell(QStringLiteral("SELECT 1")), "1");
 }
 
@@ -325,11 +343,14 @@ TEST_F(MySQLIntegrationTest, DisconnectEndsALongStatementFirst)
     EXPECT_LT(timer.elapsed(), 10000);
 }
 
-TEST_F(MySQLIntegrationTest, DestroyingTheDriverWhileConnectedReleasesItWithoutWaiting)
+TEST_F(MySQLIntegrationTest, LettingGoOfTheDriverDuringAStatementIsSafe)
 {
     auto driver = connected(m_plain, SSLMode::disable);
     const QString threadId = *await(driver->executeQuery(QStringLiteral("SELECT CONNECTION_ID()"))).cellText(0, 0);
+    auto statement = driver->executeQuery(QStringLiteral("SELECT SLEEP(0.5) AS slept"));
     driver.reset();
+    // The running statement keeps its driver until it ends.
+    EXPECT_EQ(await(std::move(statement)).cellText(0, 0), "0");
     const QString processQuery = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + threadId;
     EXPECT_TRUE(QTest::qWaitFor([&] { return singleCell(processQuery) == "0"; }, 5000));
 }
