@@ -439,6 +439,15 @@ TEST_F(MySQLIntegrationTest, ResultsDescribeTheirColumnsAndRows)
     EXPECT_EQ(all.cellText(2, 1), "6");
 }
 
+TEST_F(MySQLIntegrationTest, ACallShowsItsFirstResultAndLeavesTheConnectionUsable)
+{
+    const QString procedure = uniqueName(QStringLiteral("two_results"));
+    run(QStringLiteral("CREATE PROCEDURE %1() BEGIN SELECT 'first' AS r; SELECT 'second' AS r; END").arg(quoted(procedure)));
+    m_cleanup.prepend(QStringLiteral("DROP PROCEDURE IF EXISTS ") + quoted(procedure));
+    EXPECT_EQ(singleCell(QStringLiteral("CALL %1()").arg(quoted(procedure))), "first");
+    EXPECT_EQ(singleCell(QStringLiteral("SELECT 'next'")), "next");
+}
+
 struct StatementFailureCase {
     const char* sql;
     const char* expectedStart;
