@@ -113,6 +113,8 @@ protected:
     {
         if (!m_driver)
             return;
+        if (!m_driver->isConnected() && !m_cleanup.isEmpty())
+            await(m_driver->reconnect());
         for (const QString& statement : std::as_const(m_cleanup)) {
             try {
                 await(m_driver->executeQuery(statement));
