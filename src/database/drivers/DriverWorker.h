@@ -15,6 +15,10 @@ namespace vorn {
 // there one job at a time, in submission order; the awaiting coroutine
 // resumes on its own (GUI) thread. An exception thrown by a job is rethrown
 // to the awaiting coroutine.
+//
+// Name a job before awaiting it (`auto job = [..] {..}; co_await
+// worker.run(std::move(job));`): g++ 12 destroys a lambda written inside a
+// co_await expression twice.
 class DriverWorker {
 public:
     DriverWorker();
@@ -28,18 +32,19 @@ public:
     {
         using Result = std::invoke_result_t<Job>;
         if constexpr (std::is_void_v<Result>) {
-            std::exception_ptr error = co_await QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
+            auto guarded = [job = std::move(job)]() mutable {
                 try {
                     job();
                     return std::exception_ptr();
                 } catch (...) {
                     return std::current_exception();
                 }
-            });
+            };
+            std::exception_ptr error = co_await QtConcurrent::run(&m_pool, std::move(guarded));
             if (error)
                 std::rethrow_exception(error);
         } else {
-            Outcome<Result> outcome = co_await QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
+            auto guarded = [job = std::move(job)]() mutable {
                 Outcome<Result> result;
                 try {
                     result.value.emplace(job());
@@ -47,7 +52,8 @@ public:
                     result.error = std::current_exception();
                 }
                 return result;
-            });
+            };
+            Outcome<Result> outcome = co_await QtConcurrent::run(&m_pool, std::move(guarded));
             if (outcome.error)
                 std::rethrow_exception(outcome.error);
             co_return std::move(*outcome.value);
