@@ -1,6 +1,7 @@
 // The SQLite driver against real database files in temporary folders.
 #include "database/drivers/SQLite.h"
 #include "services/QueryLog.h"
+#include "support/AwaitTask.h"
 #include "support/TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -10,43 +11,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
-#include <variant>
 
 using namespace vorn;
 
 namespace {
 
-template <typename T>
-struct Outcome {
-    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> value;
-    std::exception_ptr error;
-};
-
-// QCoro::waitFor loses an exception and then waits forever; this hands it back.
-template <typename T>
-QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        if constexpr (std::is_void_v<T>)
-            co_await task;
-        else
-            outcome.value = co_await task;
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    Outcome<T> outcome = QCoro::waitFor(settle(std::move(task)));
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*outcome.value);
-}
+using vorn::test::await;
 
 template <typename T>
 DatabaseError failureOf(QCoro::Task<T> task)
