@@ -118,7 +118,8 @@ QCoro::Task<void> PostgreSQL::openConnection(ConnectionParams params)
     settings.trustedRootsFile = TlsSettings::trustedRootsFile();
 
     auto connection = std::make_shared<PostgresConnection>();
-    co_await m_worker.run([connection, settings] { connection->open(settings); });
+    auto opening = m_worker.run([connection, settings] { connection->open(settings); });
+    co_await opening;
     if (m_connection)
         retire(std::exchange(m_connection, nullptr));
     m_connection = std::move(connection);
@@ -136,7 +137,8 @@ QCoro::Task<void> PostgreSQL::closeConnection()
     m_connectedDatabase.clear();
     // A statement that still runs is cancelled rather than waited for.
     connection->beginClose();
-    co_await m_worker.run([connection] { connection->close(); });
+    auto closing = m_worker.run([connection] { connection->close(); });
+    co_await closing;
 }
 
 void PostgreSQL::retire(std::shared_ptr<PostgresConnection> connection)

@@ -14,7 +14,7 @@ namespace {
 using Form = PostgresValueNormaliser::Form;
 
 // Room for the longest text any conversion writes.
-constexpr int bufferSize = 64;
+constexpr int bufferSize = 128;
 
 namespace oid {
 constexpr unsigned int boolean = 16, real = 700, doublePrecision = 701, date = 1082, timestamp = 1114,
