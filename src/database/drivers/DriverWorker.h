@@ -16,9 +16,11 @@ namespace vorn {
 // resumes on its own (GUI) thread. An exception thrown by a job is rethrown
 // to the awaiting coroutine.
 //
-// Name a job before awaiting it (`auto job = [..] {..}; co_await
-// worker.run(std::move(job));`): g++ 12 destroys a lambda written inside a
-// co_await expression twice.
+// Start the task in a statement of its own (`auto task = worker.run([..] {
+// .. }); co_await task;`), never with the lambda inside the co_await
+// expression: g++ 12 keeps a stray bitwise copy of a lambda temporary of a
+// co_await expression and destroys it too, releasing what it captured twice.
+// The same holds inside run() itself, which is why the future is named.
 class DriverWorker {
 public:
     DriverWorker();
@@ -32,19 +34,19 @@ public:
     {
         using Result = std::invoke_result_t<Job>;
         if constexpr (std::is_void_v<Result>) {
-            auto guarded = [job = std::move(job)]() mutable {
+            auto future = QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
                 try {
                     job();
                     return std::exception_ptr();
                 } catch (...) {
                     return std::current_exception();
                 }
-            };
-            std::exception_ptr error = co_await QtConcurrent::run(&m_pool, std::move(guarded));
+            });
+            std::exception_ptr error = co_await future;
             if (error)
                 std::rethrow_exception(error);
         } else {
-            auto guarded = [job = std::move(job)]() mutable {
+            auto future = QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
                 Outcome<Result> result;
                 try {
                     result.value.emplace(job());
@@ -52,8 +54,8 @@ public:
                     result.error = std::current_exception();
                 }
                 return result;
-            };
-            Outcome<Result> outcome = co_await QtConcurrent::run(&m_pool, std::move(guarded));
+            });
+            Outcome<Result> outcome = co_await future;
             if (outcome.error)
                 std::rethrow_exception(outcome.error);
             co_return std::move(*outcome.value);
