@@ -129,7 +129,7 @@ void measureStartup(benchmark::State& state, QStringList arguments, Runs& runs)
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setStandardErrorFile(QProcess::nullDevice());
         QElapsedTimer clock;
         clock.start();
         child.start(QCoreApplication::applicationFilePath(), arguments);

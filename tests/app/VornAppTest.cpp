@@ -183,7 +183,10 @@ TEST_F(VornAppTest, ADoubleClickOnASavedConnectionOpensIt)
     QListWidget& list = connectionWindow().connectionList();
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.item(0)->text(), QStringLiteral("Shop"));
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+    const QPoint centre = list.visualItemRect(list.item(0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(app->databaseWindows().isEmpty());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
 
     ASSERT_EQ(app->databaseWindows().size(), 1);
     EXPECT_EQ(app->databaseWindows().first()->windowTitle(), QStringLiteral("Shop"));

@@ -109,11 +109,12 @@ protected:
         QListWidget& list = view.sidebar().tableList();
         const QList<QListWidgetItem*> items = list.findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
+        // A double click is a click and then the double-click event, as
+        // the window system delivers it.
         const QPoint centre = list.visualItemRect(items.first()).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
         if (twice)
             QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
-        else
-            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
     }
 
     static void activate(QWidget& window)

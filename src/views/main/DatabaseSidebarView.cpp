@@ -1,5 +1,6 @@
 #include "DatabaseSidebarView.h"
 
+#include "SidebarRowDelegate.h"
 #include "SidebarSelection.h"
 #include "TabModel.h"
 #include "models/AppSettings.h"
@@ -18,11 +19,15 @@ DatabaseSidebarView::DatabaseSidebarView(std::shared_ptr<DatabaseSession> sessio
     , m_selection(selection)
     , m_settings(settings)
     , m_tableList(new QListWidget(this))
+    , m_rowDelegate(new SidebarRowDelegate(m_tableList))
 {
+    m_tableList->setItemDelegate(m_rowDelegate);
     m_tableList->setObjectName(QStringLiteral("tableList"));
     m_tableList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tableList->setFrameShape(QFrame::NoFrame);
     m_tableList->setUniformItemSizes(true);
+    applyLook();
+    connect(&m_settings, &AppSettings::settingsChanged, this, &DatabaseSidebarView::applyLook);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,6 +46,13 @@ DatabaseSidebarView::DatabaseSidebarView(std::shared_ptr<DatabaseSession> sessio
     connect(m_session.get(), &DatabaseSession::isLoadingChanged, this,
             [this] { m_tableList->setEnabled(!m_session->isLoading()); });
     showTables();
+}
+
+void DatabaseSidebarView::applyLook()
+{
+    m_tableList->setFont(m_settings.getUIFont());
+    m_rowDelegate->setVerticalPadding(qRound(m_settings.sidebarRowVerticalPadding()));
+    m_tableList->doItemsLayout();
 }
 
 void DatabaseSidebarView::showTables()

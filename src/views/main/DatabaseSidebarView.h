@@ -10,6 +10,7 @@ namespace vorn {
 
 class AppSettings;
 class DatabaseSession;
+class SidebarRowDelegate;
 class SidebarSelection;
 class TabModel;
 
@@ -26,6 +27,7 @@ public:
     QListWidget& tableList() const { return *m_tableList; }
 
 private:
+    void applyLook();
     void showTables();
     void openOnClick(QListWidgetItem* item);
 
@@ -34,6 +36,7 @@ private:
     SidebarSelection& m_selection;
     AppSettings& m_settings;
     QListWidget* m_tableList;
+    SidebarRowDelegate* m_rowDelegate;
 };
 
 }  // namespace vorn

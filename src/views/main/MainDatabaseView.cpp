@@ -124,7 +124,7 @@ void MainDatabaseView::observeNotifications()
 void MainDatabaseView::installShortcuts()
 {
     auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    closeShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    closeShortcut->setContext(Qt::WindowShortcut);
     connect(closeShortcut, &QShortcut::activated, this, &MainDatabaseView::closeSelectedTabOrWindow);
 }
 
