@@ -65,7 +65,11 @@ DatabaseWindow* VornApp::openConnection(const Connection& connection)
     connect(window, &DatabaseWindow::closed, this, &VornApp::databaseWindowClosed);
     m_databaseWindows.insert(sessionId, window);
     window->show();
-    QTimer::singleShot(100, m_connectionWindow.get(), &QWidget::hide);
+    QTimer::singleShot(100, this, [this] {
+        // Never leave the application without a window.
+        if (!databaseWindows().isEmpty())
+            m_connectionWindow->hide();
+    });
     return window;
 }
 

@@ -133,6 +133,14 @@ TEST_F(VornAppTest, ClosingTheLastDatabaseWindowBringsTheConnectionWindowBack)
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->appState().sessions().isEmpty(); }, 5000));
 }
 
+TEST_F(VornAppTest, ADatabaseWindowClosedAtOnceLeavesTheConnectionWindowShown)
+{
+    app->start({QStringLiteral("vorn")});
+    app->openFile(shopPath())->close();
+    QTest::qWait(200);
+    EXPECT_TRUE(connectionWindow().isVisible());
+}
+
 TEST_F(VornAppTest, ClosingTheConnectionWindowHidesItOrQuits)
 {
     QSignalSpy quit(app.get(), &VornApp::quitRequested);

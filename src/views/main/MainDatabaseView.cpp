@@ -37,6 +37,8 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     alert->setText(title);
     alert->setTextFormat(Qt::PlainText);
     alert->setInformativeText(message);
+    // Room for an error text of a few lines instead of a narrow column.
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 360px; }"));
     return alert;
 }
 }  // namespace
@@ -137,7 +139,8 @@ QString MainDatabaseView::title() const
 
 void MainDatabaseView::saveAllChanges()
 {
-    // Pending edits in the buffer are for commit-all, which asks no tab.
+    // Pending edits in the buffer are sent by commit-all (with the
+    // pending-changes bar), never by the tabs.
     if (m_editBuffer->hasChanges())
         return;
     for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
