@@ -8,6 +8,7 @@
 #include "models/TruncateTableEdit.h"
 #include "services/ConnectionManager.h"
 #include "services/DatabaseSession.h"
+#include "views/main/DatabaseSidebarView.h"
 #include "views/main/MainDatabaseView.h"
 
 #include "support/SqliteTestFile.h"
@@ -101,6 +102,10 @@ TEST_F(VornAppTest, AFileOnTheCommandLineOpensInADatabaseWindow)
     EXPECT_EQ(window->objectName(), QStringLiteral("database"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Opened File: shop"));
     EXPECT_EQ(window->size(), QSize(1200, 800));
+    window->resize(400, 300);
+    EXPECT_GE(window->width(), 900);
+    EXPECT_GE(window->height(), 500);
+    EXPECT_GE(window->mainView().sidebar().minimumWidth(), 250);
     EXPECT_EQ(app->appState().sessions().size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->appState().sessions().begin().value()->isConnected(); }, 5000));
 
