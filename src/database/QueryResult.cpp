@@ -83,11 +83,21 @@ void QueryResult::appendUtf8Cell(const char* data, qsizetype size)
     const qsizetype start = cells.text.size();
     // UTF-16 never needs more units than UTF-8 has bytes.
     cells.text.resize(start + size);
-    QChar* out = cells.text.data() + start;
-    // A cell that starts with a byte-order mark keeps it: it is part of the value.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QChar* end = decoder.appendToBuffer(out, QByteArrayView(data, size));
-    cells.text.truncate(start + (end - out));
+    char16_t* out = reinterpret_cast<char16_t*>(cells.text.data()) + start;
+    // Most cells are ASCII and widen byte by byte; only the others need the decoder.
+    unsigned char bits = 0;
+    for (qsizetype index = 0; index < size; ++index) {
+        const auto byte = static_cast<unsigned char>(data[index]);
+        out[index] = byte;
+        bits |= byte;
+    }
+    if (bits >= 0x80) {
+        QChar* begin = reinterpret_cast<QChar*>(out);
+        // A cell that starts with a byte-order mark keeps it: it is part of the value.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QChar* end = decoder.appendToBuffer(begin, QByteArrayView(data, size));
+        cells.text.truncate(start + (end - begin));
+    }
     cells.cellEnds.push_back(quint64(cells.text.size()));
 }
 
