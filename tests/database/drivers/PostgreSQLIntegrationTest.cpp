@@ -723,7 +723,8 @@ protected:
             return;
         m_schema = makeSchema(QStringLiteral("Vorn\"We'ird_"));
         m_otherSchema = makeSchema(QStringLiteral("vorn_other_"));
-        m_table = QStringLiteral("Child\"T'able");
+        // Unique too: the lookups without a schema search every schema.
+        m_table = uniqueName(QStringLiteral("Child\"T'able_"));
         const QString s = quoted(m_schema), t = s + QLatin1Char('.') + quoted(m_table);
         admin(QStringLiteral("CREATE TYPE %1.mood AS ENUM ('sad', 'ok', 'happy')").arg(s));
         admin(QStringLiteral("CREATE TYPE %1.mood AS ENUM ('elsewhere')").arg(quoted(m_otherSchema)));
