@@ -641,6 +641,38 @@ TEST_F(PostgreSQLIntegrationTest, ResultsHaveTheirShapeAndAreRecorded)
     EXPECT_FALSE(entries[0].error);
 }
 
+// Large results are converted while further rows arrive: every cell must
+// still land in its own row and column, and a failure after many rows must
+// leave nothing behind.
+TEST_F(PostgreSQLIntegrationTest, LargeResultsKeepEveryCellInPlace)
+{
+    auto driver = connected();
+    const int rows = 30000;
+    const QueryResult result = await(driver->executeQuery(
+        QStringLiteral("SELECT g, CASE WHEN g % 7 = 0 THEN NULL ELSE repeat('é', g % 300) END AS text,"
+                       " (g / 8.0)::real AS score, g % 2 = 0 AS even"
+                       " FROM generate_series(1, %1) AS g ORDER BY g")
+            .arg(rows)));
+    ASSERT_EQ(result.rowCount(), rows);
+    ASSERT_EQ(result.columnCount(), 4);
+    for (int row = 0; row < rows; ++row) {
+        const int g = row + 1;
+        ASSERT_EQ(result.cellText(row, 0), QString::number(g)) << row;
+        const std::optional<QString> text =
+            g % 7 == 0 ? std::nullopt : std::optional<QString>(QString(g % 300, QChar(0xE9)));
+        ASSERT_EQ(result.cellText(row, 1), text) << row;
+        ASSERT_EQ(result.cellText(row, 3), g % 2 == 0 ? QStringLiteral("true") : QStringLiteral("false")) << row;
+    }
+    EXPECT_EQ(result.cellText(4, 2), QStringLiteral("0.625"));
+
+    const auto error = awaitError<PostgresError>(driver->executeQuery(
+        QStringLiteral("SELECT repeat('x', 200), 1 / (g - %1) FROM generate_series(1, %2) AS g").arg(rows - 10).arg(rows)));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), QStringLiteral("22012"));
+    EXPECT_EQ(await(driver->executeQuery(QStringLiteral("SELECT 'still here'"))).cellText(0, 0),
+              QStringLiteral("still here"));
+}
+
 TEST_F(PostgreSQLIntegrationTest, TwoStatementsInOneTextAreRefusedAndRecordedWithoutTime)
 {
     auto driver = connected();
