@@ -282,12 +282,13 @@ MemoryFigures measureMemory()
     return figures;
 }
 
-void printRatio(const RecordingReporter& reporter, const std::string& driver, const std::string& raw)
+void printRatio(const RecordingReporter& reporter, const std::string& label, const std::string& driver,
+                const std::string& raw)
 {
     const auto driverTime = reporter.times.find(driver), rawTime = reporter.times.find(raw);
     if (driverTime == reporter.times.end() || rawTime == reporter.times.end())
         return;
-    std::cout << driver << " / " << raw << ": " << driverTime->second / rawTime->second << "x\n";
+    std::cout << "  " << label << ": " << driverTime->second / rawTime->second << "x\n";
 }
 
 }  // namespace
@@ -309,14 +310,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (const std::string statistic : {"min", "median"}) {
-        std::cout << "\nRatios of the " << statistic << " times (target: full fetch within 1.5x):\n";
+        std::cout << "\nDriver / raw libpq, " << statistic << " of the repetitions (target: full fetch within 1.5x):\n";
         const std::string driver = "BM_DriverFullFetch/iterations:1/repeats:7/real_time_" + statistic;
         const std::string raw = "BM_RawLibpqFullFetch/iterations:1/repeats:7/real_time_" + statistic;
-        printRatio(reporter, driver, raw);
-        printRatio(reporter, driver + " process CPU", raw + " process CPU");
+        printRatio(reporter, "full fetch, wall time", driver, raw);
+        printRatio(reporter, "full fetch, CPU time of all threads", driver + " process CPU", raw + " process CPU");
         for (int offset : pageOffsets) {
             const std::string suffix = "/offset:" + std::to_string(offset) + "/repeats:5/real_time_" + statistic;
-            printRatio(reporter, "BM_DriverPage" + suffix, "BM_RawLibpqPage" + suffix);
+            printRatio(reporter, "page at offset " + std::to_string(offset) + ", wall time", "BM_DriverPage" + suffix,
+                       "BM_RawLibpqPage" + suffix);
         }
     }
     std::cout << "(a page of the driver also reads the table's columns first, as the table browser needs)\n";
