@@ -6,6 +6,7 @@
 #include "models/AppSettings.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 
@@ -50,6 +51,22 @@ bool mentionsLostConnection(const QString& description)
     const QString text = description.toLower();
     return std::any_of(lostConnectionPhrases.begin(), lostConnectionPhrases.end(),
                        [&text](QLatin1String phrase) { return containsWords(text, phrase); });
+}
+
+// A ROLLBACK of the whole transaction, which is harmless on any connection.
+bool isRollback(const QString& sql)
+{
+    static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK(\\s+(WORK|TRANSACTION))?\\s*;?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return rollback.match(sql).hasMatch();
+}
+
+DatabaseError lostTransactionError()
+{
+    return DatabaseError::queryFailed(
+        QStringLiteral("The connection was lost during a transaction, which did not complete; "
+                       "send ROLLBACK before further statements"),
+        ErrorKind::connection);
 }
 
 // A missing or unreadable password is no failure: the server decides.
@@ -176,7 +193,7 @@ QCoro::Task<void> DatabaseSession::connect()
     const quint64 generation = beginGeneration();
     beginLoading(generation);
     setErrorMessage(std::nullopt);
-    m_transactionLossReported = false;
+    m_transactionLost = false;
 
     const Connection connection = m_connection;
     const std::shared_ptr<DatabaseDriver> driver = DatabaseDriverFactory::createDriver(connection.type);
@@ -387,42 +404,29 @@ QCoro::Task<void> DatabaseSession::attemptReconnect(std::shared_ptr<DatabaseDriv
     co_await driver->reconnect();
     if (!self)
         co_return;
-    if (driver == m_driver) {
+    if (driver == m_driver)
         setIsConnected(driver->isConnected());
-        m_transactionLossReported = false;
-    }
     qCInfo(databaseSessionLog) << "Reconnection successful";
-}
-
-bool DatabaseSession::belongsToLostTransaction(quint64 call, bool startedInTransaction, const DatabaseDriver& driver)
-{
-    // Started while a transaction known to be lost was still open.
-    if (call <= m_lastCallOfLostTransaction)
-        return true;
-    if (!startedInTransaction && !driver.isInTransaction())
-        return false;
-    // The driver keeps its last known transaction state until it
-    // reconnects; once the loss is reported, that state is stale.
-    if (m_transactionLossReported)
-        return false;
-    m_transactionLossReported = true;
-    m_lastCallOfLostTransaction = m_callCount;
-    return true;
 }
 
 // The operation gets the driver to run on; it runs at most twice.
 template <typename T, typename Operation>
-QCoro::Task<T> DatabaseSession::withAutoReconnect(Operation operation)
+QCoro::Task<T> DatabaseSession::withAutoReconnect(Operation operation, OperationKind kind)
 {
     const std::shared_ptr<DatabaseDriver> driver = m_driver;
     if (!driver)
         throw DatabaseError::notConnected();
     const QPointer<DatabaseSession> self(this);
-    const quint64 call = ++m_callCount;
+    const bool endsTransaction = kind == OperationKind::rollback;
+    if (endsTransaction)
+        m_transactionLost = false;
+    // The driver keeps its last known transaction state after a loss.
+    if (!driver->isConnected() && !endsTransaction && driver->isInTransaction())
+        m_transactionLost = true;
+    if (kind == OperationKind::statement && m_transactionLost)
+        throw lostTransactionError();
 
     if (!driver->isConnected()) {
-        if (belongsToLostTransaction(call, driver->isInTransaction(), *driver))
-            throw DatabaseError::notConnected();
         co_await attemptReconnect(driver);
         if (!self)
             throw DatabaseError::notConnected();
@@ -439,7 +443,11 @@ QCoro::Task<T> DatabaseSession::withAutoReconnect(Operation operation)
     // never runs the operation again: it was meant for this connection.
     if (!self || driver != m_driver || !isConnectionLostError(firstFailure, driver.get()))
         std::rethrow_exception(firstFailure);
-    if (belongsToLostTransaction(call, startedInTransaction, *driver))
+    if (!endsTransaction && (startedInTransaction || driver->isInTransaction())) {
+        m_transactionLost = true;
+        std::rethrow_exception(firstFailure);
+    }
+    if (kind == OperationKind::statement && m_transactionLost)
         std::rethrow_exception(firstFailure);
 
     qCWarning(databaseSessionLog).noquote()
@@ -465,8 +473,9 @@ QCoro::Task<T> DatabaseSession::withAutoReconnect(Operation operation)
 
 QCoro::Task<QueryResult> DatabaseSession::executeQuery(QString sql)
 {
+    const OperationKind kind = isRollback(sql) ? OperationKind::rollback : OperationKind::statement;
     auto operation = [sql](std::shared_ptr<DatabaseDriver> driver) { return driver->executeQuery(sql); };
-    return withAutoReconnect<QueryResult>(std::move(operation));
+    return withAutoReconnect<QueryResult>(std::move(operation), kind);
 }
 
 QCoro::Task<QueryResult> DatabaseSession::fetchTableData(QString table, int limit, int offset,
@@ -478,7 +487,7 @@ QCoro::Task<QueryResult> DatabaseSession::fetchTableData(QString table, int limi
                       whereClause](std::shared_ptr<DatabaseDriver> driver) {
         return driver->fetchTableData(table, schema, limit, offset, sortColumn, sortDirection, whereClause);
     };
-    return withAutoReconnect<QueryResult>(std::move(operation));
+    return withAutoReconnect<QueryResult>(std::move(operation), OperationKind::read);
 }
 
 QCoro::Task<QList<ColumnInfo>> DatabaseSession::getTableSchema(QString table, std::optional<QString> sortColumn,
@@ -488,7 +497,7 @@ QCoro::Task<QList<ColumnInfo>> DatabaseSession::getTableSchema(QString table, st
                       sortAscending](std::shared_ptr<DatabaseDriver> driver) {
         return driver->getTableSchema(table, schema, sortColumn, sortAscending);
     };
-    return withAutoReconnect<QList<ColumnInfo>>(std::move(operation));
+    return withAutoReconnect<QList<ColumnInfo>>(std::move(operation), OperationKind::read);
 }
 
 QCoro::Task<QList<IndexInfo>> DatabaseSession::getTableIndexes(QString table, std::optional<QString> sortColumn,
@@ -498,7 +507,7 @@ QCoro::Task<QList<IndexInfo>> DatabaseSession::getTableIndexes(QString table, st
                       sortAscending](std::shared_ptr<DatabaseDriver> driver) {
         return driver->getTableIndexes(table, schema, sortColumn, sortAscending);
     };
-    return withAutoReconnect<QList<IndexInfo>>(std::move(operation));
+    return withAutoReconnect<QList<IndexInfo>>(std::move(operation), OperationKind::read);
 }
 
 QCoro::Task<std::optional<qint64>> DatabaseSession::estimatedRowCount(QString table)
@@ -506,7 +515,7 @@ QCoro::Task<std::optional<qint64>> DatabaseSession::estimatedRowCount(QString ta
     auto operation = [table, schema = schemaArgument()](std::shared_ptr<DatabaseDriver> driver) {
         return driver->estimatedRowCount(table, schema);
     };
-    return withAutoReconnect<std::optional<qint64>>(std::move(operation));
+    return withAutoReconnect<std::optional<qint64>>(std::move(operation), OperationKind::read);
 }
 
 DatabaseFeatures DatabaseSession::supportedFeatures() const

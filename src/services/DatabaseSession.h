@@ -128,15 +128,15 @@ private:
     void notifyDatabaseSwitch();
     std::optional<QString> schemaArgument() const { return m_currentSchema; }
 
+    // What an operation does to a transaction the connection lost: a read
+    // may run on a new connection, a statement must not, and a ROLLBACK
+    // ends the lost transaction.
+    enum class OperationKind { read, statement, rollback };
+
     bool isConnectionLostError(const std::exception_ptr& error, const DatabaseDriver* driver) const;
     QCoro::Task<void> attemptReconnect(std::shared_ptr<DatabaseDriver> driver);
-    // Whether a lost connection in this call belongs to a transaction, which
-    // must never continue on a new connection. The first call that finds
-    // its transaction lost reports it; calls started after that reconnect.
-    bool belongsToLostTransaction(quint64 call, bool startedInTransaction, const DatabaseDriver& driver);
-
     template <typename T, typename Operation>
-    QCoro::Task<T> withAutoReconnect(Operation operation);
+    QCoro::Task<T> withAutoReconnect(Operation operation, OperationKind kind);
 
     Connection m_connection;
     bool m_isConnected = false;
@@ -151,9 +151,10 @@ private:
 
     quint64 m_generation = 0;
     quint64 m_loadingGeneration = 0;
-    quint64 m_callCount = 0;
-    quint64 m_lastCallOfLostTransaction = 0;
-    bool m_transactionLossReported = false;
+    // The driver's connection was lost inside a transaction, and no
+    // ROLLBACK has been sent since: statements are refused, so none of a
+    // transaction's statements runs on a new connection on its own.
+    bool m_transactionLost = false;
 };
 
 }  // namespace vorn
