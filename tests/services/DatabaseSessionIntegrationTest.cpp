@@ -403,6 +403,9 @@ TEST_F(PostgresSessionTest, SwitchingTheDatabaseReconnectsAndReloads)
         if (session->connection().database == other && session->tables().contains(publicTable))
             oldTablesAfterSwitch = true;
     });
+    bool sawError = false;
+    QObject::connect(session.get(), &DatabaseSession::errorMessageChanged, session.get(),
+                     [&] { sawError = sawError || session->errorMessage().has_value(); });
 
     // A table list still loading on the old database must not land in the new one.
     createTable(QStringLiteral("late"));
@@ -414,6 +417,7 @@ TEST_F(PostgresSessionTest, SwitchingTheDatabaseReconnectsAndReloads)
     EXPECT_TRUE(connectedAtSwitch);
     EXPECT_TRUE(listsKeptWhileSwitching);
     EXPECT_FALSE(oldTablesAfterSwitch);
+    EXPECT_FALSE(sawError) << "the old driver's interrupted list is no failure of the switch";
     EXPECT_TRUE(session->isConnected()) << session->errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(session->errorMessage(), std::nullopt);
     EXPECT_FALSE(session->isLoading());

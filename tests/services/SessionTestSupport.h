@@ -1,11 +1,13 @@
 #pragma once
 
+#include "database/VornError.h"
 #include "services/DatabaseSession.h"
 #include "support/AwaitTask.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 #include <gtest/gtest.h>
 
