@@ -240,29 +240,26 @@ QCoro::Task<void> DatabaseSession::loadMetadata(quint64 generation)
         co_return;
     const QPointer<DatabaseSession> self(this);
     const bool databaseIsSchema = driver->dialect() == SqlDialect::mysql;
-    try {
+    if (databaseIsSchema) {
         // MySQL's schemas are its databases: the only one the session
-        // offers is the one it is connected to.
+        // offers is the one it is connected to, from the start.
         const QString connectedDatabase = driver->connectedDatabase();
-        QStringList schemas;
+        setSchemas(connectedDatabase.isEmpty() ? QStringList() : QStringList{connectedDatabase});
+        setCurrentSchema(connectedDatabase);
+    }
+    try {
         if (!databaseIsSchema) {
-            schemas = co_await driver->listSchemas();
+            const QStringList schemas = co_await driver->listSchemas();
             if (!self || !isCurrent(generation))
                 co_return;
-        } else if (!connectedDatabase.isEmpty()) {
-            schemas = QStringList{connectedDatabase};
+            setSchemas(schemas);
         }
-        setSchemas(schemas);
-
         const QStringList databases = co_await driver->listDatabases();
         if (!self || !isCurrent(generation))
             co_return;
         setDatabases(databases);
-
-        if (databaseIsSchema)
-            setCurrentSchema(connectedDatabase);
-        else if (!schemas.isEmpty())
-            setCurrentSchema(schemas.contains(QStringLiteral("public")) ? QStringLiteral("public") : schemas.first());
+        if (!databaseIsSchema && !m_schemas.isEmpty())
+            setCurrentSchema(m_schemas.contains(QStringLiteral("public")) ? QStringLiteral("public") : m_schemas.first());
     } catch (...) {
         if (self && isCurrent(generation))
             setFailure(std::current_exception());
