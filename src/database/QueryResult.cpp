@@ -84,7 +84,8 @@ void QueryResult::appendUtf8Cell(const char* data, qsizetype size)
     // UTF-16 never needs more units than UTF-8 has bytes.
     cells.text.resize(start + size);
     QChar* out = cells.text.data() + start;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // A cell that starts with a byte-order mark keeps it: it is part of the value.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QChar* end = decoder.appendToBuffer(out, QByteArrayView(data, size));
     cells.text.truncate(start + (end - out));
     cells.cellEnds.push_back(quint64(cells.text.size()));
