@@ -2,7 +2,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
-#include <numeric>
+#include <tuple>
 
 namespace vorn {
 
@@ -21,28 +21,75 @@ bool isOneUnitPerCharacter(const QString& text)
 }
 
 // UTF-16 units in code-point order: surrogates (beyond U+FFFF) after U+E000–U+FFFF.
-char32_t codePointRank(char16_t unit)
+// The order fits in 16 bits.
+char16_t codePointRank(char16_t unit)
 {
     if (unit >= 0xD800 && unit <= 0xDFFF)
-        return char32_t(unit) + 0x2000;
+        return char16_t(unit + 0x2000);
     if (unit >= 0xE000)
-        return char32_t(unit) - 0x800;
+        return char16_t(unit - 0x800);
     return unit;
 }
 
-bool precedesByCodePoints(QStringView a, QStringView b)
+// Negative, zero or positive as a comes before, with or after b by code
+// points; a proper prefix comes first.
+int compareByCodePoints(QStringView a, QStringView b)
 {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
         if (a[i] != b[i])
-            return codePointRank(a[i].unicode()) < codePointRank(b[i].unicode());
+            return codePointRank(a[i].unicode()) < codePointRank(b[i].unicode()) ? -1 : 1;
     }
-    return a.size() < b.size();
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 QString normalForm(const QString& text)
 {
     return isOneUnitPerCharacter(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+// A matching item while the matches are ranked. Its order key (the item's
+// NFC form) and its offsets live in pools shared by all candidates, so that
+// sorting moves small records and reads little memory.
+struct Candidate {
+    qint64 score;
+    quint64 keyStart[2];  // the key's first eight units in code-point order
+    qsizetype item;
+    qsizetype keyOffset, keyLength;
+    qsizetype offsetsStart;
+};
+
+Candidate makeCandidate(qint64 score, qsizetype item, qsizetype offsetsStart, const QString& key, std::vector<char16_t>& keys)
+{
+    Candidate result{score, {}, item, qsizetype(keys.size()), key.size(), offsetsStart};
+    for (qsizetype unit = 0; unit < 8; ++unit) {
+        const quint64 rank = unit < key.size() ? codePointRank(key[unit].unicode()) : 0;
+        result.keyStart[unit / 4] = result.keyStart[unit / 4] << 16 | rank;
+    }
+    keys.insert(keys.end(), key.utf16(), key.utf16() + key.size());
+    return result;
+}
+
+// By score, then key, then the items' order. First by score and the start of
+// the key, comparing records only; then each run that ties on both by the
+// whole key, read while the run is small enough to stay in the cache.
+void rank(std::vector<Candidate>& candidates, const std::vector<char16_t>& keys)
+{
+    const auto precedesByStart = [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.score, a.keyStart[0], a.keyStart[1]) < std::tie(b.score, b.keyStart[0], b.keyStart[1]);
+    };
+    const auto precedesByKey = [&keys](const Candidate& a, const Candidate& b) {
+        const QStringView keyA(keys.data() + a.keyOffset, a.keyLength), keyB(keys.data() + b.keyOffset, b.keyLength);
+        if (const int order = compareByCodePoints(keyA, keyB))
+            return order < 0;
+        return a.item < b.item;
+    };
+    std::sort(candidates.begin(), candidates.end(), precedesByStart);
+    for (auto run = candidates.begin(); run != candidates.end();) {
+        const auto runEnd = std::upper_bound(run, candidates.end(), *run, precedesByStart);
+        std::sort(run, runEnd, precedesByKey);
+        run = runEnd;
+    }
 }
 
 }  // namespace
@@ -87,58 +134,58 @@ QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const QStrin
         return matches;
     }
 
-    struct Ranked {
-        Match match;
-        QString orderKey;
-    };
-    std::vector<Ranked> ranked;
+    std::vector<Candidate> candidates;
+    std::vector<char16_t> keys;
+    std::vector<qint64> offsets;
     const Characters comparedQuery = characters(query, caseSensitive);
-    for (const QString& item : items) {
-        if (std::optional<Match> match = fuzzyMatch(comparedQuery, characters(item, caseSensitive), item))
-            ranked.push_back({std::move(*match), normalForm(item)});
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const qsizetype offsetsStart = qsizetype(offsets.size());
+        if (const auto score = fuzzyMatch(comparedQuery, characters(items[i], caseSensitive), offsets))
+            candidates.push_back(makeCandidate(*score, i, offsetsStart, normalForm(items[i]), keys));
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.match.score != b.match.score)
-            return a.match.score < b.match.score;
-        return precedesByCodePoints(a.orderKey, b.orderKey);
-    });
-    matches.reserve(qsizetype(ranked.size()));
-    for (Ranked& entry : ranked)
-        matches.append(std::move(entry.match));
+    rank(candidates, keys);
+
+    const qsizetype length = comparedQuery.size();
+    matches.reserve(qsizetype(candidates.size()));
+    for (const Candidate& candidate : candidates) {
+        const auto first = offsets.begin() + candidate.offsetsStart;
+        matches.append({items[candidate.item], candidate.score, QList<qint64>(first, first + length)});
+    }
     return matches;
 }
 
-std::optional<FuzzySearch::Match> FuzzySearch::fuzzyMatch(const Characters& query, const Characters& item,
-                                                         const QString& originalItem)
+std::optional<qint64> FuzzySearch::fuzzyMatch(const Characters& query, const Characters& item, std::vector<qint64>& offsets)
 {
     const qsizetype length = query.size();
     if (item.size() < length)
         return std::nullopt;
-    QList<qint64> offsets(length);
-    std::iota(offsets.begin(), offsets.end(), 0);
-    if (item.text == query.text)
-        return Match{originalItem, 0, offsets};
     qsizetype prefix = 0;
     while (prefix < length && item.sameAt(prefix, query, prefix))
         ++prefix;
-    if (prefix == length)
-        return Match{originalItem, 1, offsets};
+    if (prefix == length) {
+        for (qsizetype i = 0; i < length; ++i)
+            offsets.push_back(i);
+        return item.text == query.text ? 0 : 1;
+    }
 
     // Greedy and leftmost: the search position only moves forward.
+    const size_t start = offsets.size();
     qint64 adjacent = 0;
     qsizetype position = 0;
     for (qsizetype q = 0; q < length; ++q) {
         while (position < item.size() && !item.sameAt(position, query, q))
             ++position;
-        if (position == item.size())
+        if (position == item.size()) {
+            offsets.resize(start);
             return std::nullopt;
-        offsets[q] = position;
-        if (q > 0 && offsets[q] == offsets[q - 1] + 1)
+        }
+        if (offsets.size() > start && position == offsets.back() + 1)
             ++adjacent;
+        offsets.push_back(position);
         ++position;
     }
-    const qint64 first = offsets.first(), last = offsets.last();
-    return Match{originalItem, 100 + 10 * first + 2 * (last - first) - 5 * adjacent, offsets};
+    const qint64 first = offsets[start], last = offsets.back();
+    return 100 + 10 * first + 2 * (last - first) - 5 * adjacent;
 }
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace vorn {
 
@@ -44,7 +45,9 @@ private:
     };
 
     static Characters characters(const QString& text, bool caseSensitive);
-    static std::optional<Match> fuzzyMatch(const Characters& query, const Characters& item, const QString& originalItem);
+    // The item's score against the query, its matched offsets appended to
+    // offsets; none (and offsets as they were) when it does not match.
+    static std::optional<qint64> fuzzyMatch(const Characters& query, const Characters& item, std::vector<qint64>& offsets);
 };
 
 }  // namespace vorn

@@ -7,10 +7,16 @@ namespace vorn {
 
 // User-perceived characters (extended grapheme clusters) of a UTF-16 text.
 // Positions are UTF-16 offsets; a boundary is a position between two
-// characters (0 and the text's size are always boundaries). Every position
-// this program asks about lies next to an ASCII or white-space character,
-// where the cluster rules only look at the immediate neighbours, so the
-// answer is read from a few code units around it.
+// characters (0 and the text's size are always boundaries).
+//
+// The answer comes from the two code points around the position: CR LF
+// stays together, controls and line breaks stand alone, combining and
+// spacing marks, ZWJ and emoji modifiers join the character before, and
+// prepended marks join the one after. The rules that need more context
+// (emoji ZWJ sequences, flag pairs, Hangul syllables) never apply next to
+// an ASCII or white-space character, which is where this program asks.
+// Unlike QTextBoundaryFinder, no script-specific tailoring applies, so the
+// answer never depends on text further away.
 class GraphemeClusters {
 public:
     static bool isBoundary(QStringView text, qsizetype position);

@@ -186,6 +186,11 @@ TEST(SqlStatementSplitter, CutsOnlyBetweenWholeCharactersAndCountsUtf16Offsets)
         {anyDialect, QString::fromUtf8("SELECT 1;\u0301 SELECT 2"), {QString::fromUtf8("SELECT 1;\u0301 SELECT 2")}},
         {anyDialect, QString::fromUtf8("SELECT 1; \u0301x"), {"SELECT 1", QString::fromUtf8(" \u0301x")}},
         {anyDialect, QString::fromUtf8("SELECT 1;\u00a0\u3000SELECT 2\u2028"), {"SELECT 1", "SELECT 2"}},
+        // A spacing mark joins the ";" before it, a prepended mark the one after it.
+        {anyDialect, QString::fromUtf8("SELECT 1;\u0f3f SELECT 2"), {QString::fromUtf8("SELECT 1;\u0f3f SELECT 2")}},
+        {anyDialect, QString::fromUtf8("SELECT 1\u0600; SELECT 2"), {QString::fromUtf8("SELECT 1\u0600; SELECT 2")}},
+        {anyDialect, QString::fromUtf8("SELECT 1;\u200d SELECT 2"), {QString::fromUtf8("SELECT 1;\u200d SELECT 2")}},
+        {anyDialect, QString::fromUtf8("SELECT 1;\u0600 SELECT 2"), {"SELECT 1", QString::fromUtf8("\u0600 SELECT 2")}},
     });
 
     const QString script = QString::fromUtf8("SELECT '😀';SELECT 'é'");
