@@ -3,9 +3,6 @@
 // linearly: the program prints each 10x time ratio against its limit of 15,
 // comparing the fastest of five repetitions (the one least disturbed by
 // other work on the machine), and exits non-zero when a ratio exceeds it.
-// Every iteration starts with cold caches, as a search after a keystroke or
-// a run after an edit does; otherwise the base size would run from the
-// processor cache while ten times that size cannot.
 #include "utilities/FuzzySearch.h"
 #include "utilities/SqlStatementSplitter.h"
 
@@ -55,14 +52,6 @@ QStringList tableNames(int count)
     return names;
 }
 
-void evictCaches()
-{
-    static std::vector<char> buffer(256 * 1024 * 1024);
-    for (size_t i = 0; i < buffer.size(); i += 64)
-        buffer[i] = char(buffer[i] + 1);
-    benchmark::ClobberMemory();
-}
-
 void fastestOfFive(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -75,9 +64,6 @@ void BM_SplitScript(benchmark::State& state)
 {
     const QString text = script(int(state.range(0)));
     for (auto _ : state) {
-        state.PauseTiming();
-        evictCaches();
-        state.ResumeTiming();
         const QList<SqlStatement> statements = SqlStatementSplitter::splitQueries(text, SqlDialect::postgres);
         if (statements.size() != state.range(0))
             state.SkipWithError("wrong statement count");
@@ -91,9 +77,6 @@ void BM_FuzzySearchTableNames(benchmark::State& state)
 {
     const QStringList names = tableNames(int(state.range(0)));
     for (auto _ : state) {
-        state.PauseTiming();
-        evictCaches();
-        state.ResumeTiming();
         const QList<FuzzySearch::Match> matches = FuzzySearch::search(QStringLiteral("ord"), names, false);
         benchmark::DoNotOptimize(matches.data());
     }
