@@ -8,7 +8,8 @@ namespace vorn {
 
 namespace {
 
-// A ";" that carries a combining mark is another character, not a ";".
+// A ";" joined to a mark after it (or to a prepended mark before it) is part
+// of another character, not a ";".
 bool isWholeCharacter(QStringView text, qsizetype start, qsizetype end)
 {
     return GraphemeClusters::isBoundary(text, start) && GraphemeClusters::isBoundary(text, end);
