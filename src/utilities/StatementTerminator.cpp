@@ -14,6 +14,8 @@ bool StatementTerminator::endsStatement(const Token& token)
 {
     if (token.kind == TokenKind::comment)
         return false;
+    if (m_state.pendingEnd)
+        settleMySqlEnd(token);
     if (m_scanner.isSymbol(token, u';')) {
         if (semicolonEnds()) {
             m_state = {};
@@ -38,12 +40,12 @@ bool StatementTerminator::semicolonEnds() const
 {
     if (m_state.head == Head::trigger)
         return m_state.closingTrigger;
-    return m_state.parenDepth == 0 && m_state.blockDepth == 0;
+    return m_state.parenDepth == 0 && m_state.blockDepth == 0 && m_state.mySqlBlocks.empty();
 }
 
 void StatementTerminator::takeInnerSemicolon()
 {
-    m_state.afterBlockEnd = false;
+    m_state.afterCaseEnd = false;
     m_state.afterSemicolon = true;
     m_state.closingTrigger = false;
 }
@@ -83,8 +85,8 @@ StatementTerminator::Head StatementTerminator::postgresHead(const Token& word) c
 
 void StatementTerminator::takeMySql(const Token& token)
 {
-    const bool afterBlockEnd = m_state.afterBlockEnd;
-    m_state.afterBlockEnd = false;
+    const bool afterCaseEnd = m_state.afterCaseEnd;
+    m_state.afterCaseEnd = false;
     if (token.kind != TokenKind::word)
         return;
     if (m_state.head == Head::undecided) {
@@ -93,22 +95,35 @@ void StatementTerminator::takeMySql(const Token& token)
     }
     if (m_state.head != Head::routine)
         return;
+    std::string& blocks = m_state.mySqlBlocks;
     if (m_scanner.isKeyword(token, QLatin1String("BEGIN"))) {
-        ++m_state.blockDepth;
+        blocks += 'b';
     } else if (m_scanner.isKeyword(token, QLatin1String("CASE"))) {
-        // A CASE right after END is END CASE, which closed the CASE block.
-        if (!afterBlockEnd)
-            ++m_state.blockDepth;
-    } else if (m_scanner.isKeyword(token, QLatin1String("END"))) {
-        if (m_state.blockDepth > 0) {
-            --m_state.blockDepth;
-            m_state.afterBlockEnd = true;
+        // A CASE right after the END that closed one is END CASE.
+        if (!afterCaseEnd)
+            blocks += 'c';
+    } else if (m_scanner.isKeyword(token, QLatin1String("END")) && !blocks.empty()) {
+        // END closes a CASE whatever follows; whether it closes a BEGIN
+        // block, the next token tells.
+        if (blocks.back() == 'c') {
+            blocks.pop_back();
+            m_state.afterCaseEnd = true;
+        } else {
+            m_state.pendingEnd = true;
         }
-    } else if (afterBlockEnd && isAnyKeyword(token, {"IF", "LOOP", "WHILE", "REPEAT"})) {
-        // END IF, END LOOP, …: their openers are not counted, so this END
-        // closed nothing.
-        ++m_state.blockDepth;
     }
+}
+
+void StatementTerminator::settleMySqlEnd(const Token& next)
+{
+    // END IF, END LOOP, …: their openers are not counted, so this END
+    // closes none of ours. An END before an operator is a column name
+    // ("SET end = 1"). Before ";" or a label it closes the BEGIN block.
+    m_state.pendingEnd = false;
+    const bool closesOtherBlock = isAnyKeyword(next, {"IF", "LOOP", "WHILE", "REPEAT"});
+    const bool isName = next.kind == TokenKind::symbol && !m_scanner.isSymbol(next, u';');
+    if (!closesOtherBlock && !isName)
+        m_state.mySqlBlocks.pop_back();
 }
 
 StatementTerminator::Head StatementTerminator::mySqlHead(const Token& word) const

@@ -4,6 +4,7 @@
 #include "utilities/SqlScanner.h"
 
 #include <optional>
+#include <string>
 
 namespace vorn {
 
@@ -14,7 +15,7 @@ namespace vorn {
 //   BEGIN … END body of CREATE [OR REPLACE] FUNCTION or PROCEDURE;
 // - MySQL/MariaDB: inside the BEGIN … END blocks of CREATE TRIGGER,
 //   PROCEDURE, FUNCTION or EVENT (CASE … END and END IF, END LOOP, … kept
-//   apart);
+//   apart, and an END followed by an operator taken for a column name);
 // - SQLite: inside CREATE [TEMP] TRIGGER until ";" END ";" closes it.
 class StatementTerminator {
 public:
@@ -31,6 +32,7 @@ private:
     void takeInnerSemicolon();
     void takePostgres(const SqlScanner::Token& token);
     void takeMySql(const SqlScanner::Token& token);
+    void settleMySqlEnd(const SqlScanner::Token& next);
     void takeSqlite(const SqlScanner::Token& token);
     Head postgresHead(const SqlScanner::Token& word) const;
     Head mySqlHead(const SqlScanner::Token& word) const;
@@ -43,9 +45,11 @@ private:
     struct State {
         Head head = Head::undecided;
         int wordCount = 0;
-        int parenDepth = 0;
-        int blockDepth = 0;
-        bool afterBlockEnd = false;   // MySQL: the last token was an END that closed a block
+        int parenDepth = 0;           // PostgreSQL: open parentheses
+        int blockDepth = 0;           // PostgreSQL: open BEGIN (and CASE) in a routine body
+        std::string mySqlBlocks;      // MySQL: the open blocks, innermost last: BEGIN 'b', CASE 'c'
+        bool pendingEnd = false;      // MySQL: the last token was an END inside a BEGIN block
+        bool afterCaseEnd = false;    // MySQL: the last token was an END that closed a CASE
         bool afterSemicolon = false;  // SQLite trigger: the last token was an inner ";"
         bool closingTrigger = false;  // SQLite trigger: the last tokens were ";" END
     } m_state;

@@ -262,7 +262,7 @@ DROP PROCEDURE IF EXISTS sqltext_fill;
 DROP FUNCTION IF EXISTS sqltext_twice;
 DROP EVENT IF EXISTS sqltext_cleanup;
 DROP TABLE IF EXISTS sqltext_items;
-CREATE TABLE sqltext_items (id INT PRIMARY KEY, note VARCHAR(100), `semi;colon` INT DEFAULT 0);
+CREATE TABLE sqltext_items (id INT PRIMARY KEY, note VARCHAR(100), `semi;colon` INT DEFAULT 0, end INT);
 INSERT INTO sqltext_items (id, note) VALUES (1, 'it\'s; fine'), (2, "double \"; quoted"); # a hash comment; with a semicolon
 -- a dash comment; with a semicolon
 SELECT 1--1;
@@ -278,6 +278,7 @@ BEGIN
   DECLARE i INT DEFAULT 0;
   lbl: WHILE i < n DO
     INSERT INTO sqltext_items (id) VALUES (1000 + i);
+    UPDATE sqltext_items SET end = i WHERE id = 1000 + i;
     SET i = i + 1;
   END WHILE lbl;
   BEGIN
@@ -334,7 +335,7 @@ struct MariadbConnection {
 
     QString items()
     {
-        const QByteArray query = "SELECT GROUP_CONCAT(CONCAT_WS('|', id, note, `semi;colon`) ORDER BY id SEPARATOR ' / ') "
+        const QByteArray query = "SELECT GROUP_CONCAT(CONCAT_WS('|', id, note, `semi;colon`, end) ORDER BY id SEPARATOR ' / ') "
                                  "FROM sqltext_items";
         if (mysql_real_query(handle, query.constData(), query.size()) != 0)
             return QString::fromUtf8(mysql_error(handle));

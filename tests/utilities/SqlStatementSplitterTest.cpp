@@ -117,7 +117,7 @@ TEST(SqlStatementSplitter, MySqlRoutineAndTriggerBodiesStayOneStatement)
 {
     const QString procedure = QStringLiteral(
         "CREATE PROCEDURE p(x INT)\nBEGIN\n  DECLARE y INT;\n  IF x > 0 THEN SET y = 1; ELSE SET y = 2; END IF;\n"
-        "  CASE y WHEN 1 THEN SELECT 1; ELSE SELECT 2; END CASE;\n  SELECT CASE WHEN y THEN 1 END;\n"
+        "  CASE y WHEN 1 THEN SELECT 1; ELSE SELECT 2; END CASE;\n  SELECT CASE WHEN y THEN 1 END, (CASE y WHEN 2 THEN 3 END) + 1;\n"
         "  outer_block: BEGIN\n    lbl: LOOP LEAVE lbl; END LOOP lbl;\n    WHILE y < 3 DO SET y = y + 1; END WHILE;\n"
         "    REPEAT SET y = y - 1; UNTIL y = 0 END REPEAT;\n  END outer_block;\nEND");
     expectSplits({
@@ -130,6 +130,11 @@ TEST(SqlStatementSplitter, MySqlRoutineAndTriggerBodiesStayOneStatement)
          {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; END", "SELECT 1"}},
         {mysql, "CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1; SELECT 1",
          {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1", "SELECT 1"}},
+        // A column named end, and a quoted label.
+        {mysql, "CREATE PROCEDURE p() BEGIN UPDATE t SET end = 1; DELETE FROM u WHERE end > 2; END; SELECT 1",
+         {"CREATE PROCEDURE p() BEGIN UPDATE t SET end = 1; DELETE FROM u WHERE end > 2; END", "SELECT 1"}},
+        {mysql, "CREATE PROCEDURE p() `outer`: BEGIN SELECT 1; END `outer`; SELECT 2",
+         {"CREATE PROCEDURE p() `outer`: BEGIN SELECT 1; END `outer`", "SELECT 2"}},
         // Only routines have bodies: these BEGIN and END are column names.
         {mysql, "CREATE TABLE t (begin INT, end INT); SELECT 1", {"CREATE TABLE t (begin INT, end INT)", "SELECT 1"}},
         {mysql, "BEGIN; SELECT 1; COMMIT", {"BEGIN", "SELECT 1", "COMMIT"}},
