@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <iostream>
+#include <limits>
+#include <malloc.h>
 #include <map>
 
 using namespace vorn;
@@ -54,7 +56,7 @@ QStringList tableNames(int count)
 
 void fastestOfFive(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
         return *std::min_element(times.begin(), times.end());
     });
@@ -102,6 +104,11 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Keep freed memory in the process, so that every size runs on a warm
+    // heap: otherwise the base size reuses its pages while ten times that
+    // size gets fresh ones from the system, page faults and all, each time.
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     benchmark::Initialize(&argc, argv);
     GrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 namespace vorn {
@@ -48,46 +49,51 @@ QString normalForm(const QString& text)
     return isOneUnitPerCharacter(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
 
-// A matching item while the matches are ranked. Its order key (the item's
-// NFC form) and its offsets live in pools shared by all candidates, so that
-// sorting moves small records and reads little memory.
+// A matching item while the matches are ranked. Sorting moves only small
+// records that hold the score, the start of the order key (the item's NFC
+// form) and the match's ordinal; the rest of each match waits by ordinal,
+// made while its item is at hand.
+constexpr qsizetype keyStartWords = 6;  // 24 units: the whole key of most names
+
 struct Candidate {
     qint64 score;
-    quint64 keyStart[2];  // the key's first eight units in code-point order
-    qsizetype item;
-    qsizetype keyOffset, keyLength;
-    qsizetype offsetsStart;
+    std::array<quint64, keyStartWords> keyStart;  // the key's first units in code-point order, 4 a word
+    qsizetype ordinal;
+};
+struct CandidateDetails {
+    QString item;
+    QString key;
+    QList<qint64> offsets;
 };
 
-Candidate makeCandidate(qint64 score, qsizetype item, qsizetype offsetsStart, const QString& key, std::vector<char16_t>& keys)
+Candidate makeCandidate(qint64 score, qsizetype ordinal, const QString& key)
 {
-    Candidate result{score, {}, item, qsizetype(keys.size()), key.size(), offsetsStart};
-    for (qsizetype unit = 0; unit < 8; ++unit) {
+    Candidate candidate{score, {}, ordinal};
+    for (qsizetype unit = 0; unit < 4 * keyStartWords; ++unit) {
         const quint64 rank = unit < key.size() ? codePointRank(key[unit].unicode()) : 0;
-        result.keyStart[unit / 4] = result.keyStart[unit / 4] << 16 | rank;
+        candidate.keyStart[size_t(unit / 4)] = candidate.keyStart[size_t(unit / 4)] << 16 | rank;
     }
-    keys.insert(keys.end(), key.utf16(), key.utf16() + key.size());
-    return result;
+    return candidate;
 }
 
-// By score, then key, then the items' order. First by score and the start of
-// the key, comparing records only; then each run that ties on both by the
-// whole key, read while the run is small enough to stay in the cache.
-void rank(std::vector<Candidate>& candidates, const std::vector<char16_t>& keys)
+// By score, then key, then the items' order: first by score and the start
+// of the key, comparing records only, then each run that ties on both (keys
+// longer than the start) by the whole key.
+void rank(std::vector<Candidate>& candidates, const std::vector<CandidateDetails>& details)
 {
     const auto precedesByStart = [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.score, a.keyStart[0], a.keyStart[1]) < std::tie(b.score, b.keyStart[0], b.keyStart[1]);
+        return std::tie(a.score, a.keyStart) < std::tie(b.score, b.keyStart);
     };
-    const auto precedesByKey = [&keys](const Candidate& a, const Candidate& b) {
-        const QStringView keyA(keys.data() + a.keyOffset, a.keyLength), keyB(keys.data() + b.keyOffset, b.keyLength);
-        if (const int order = compareByCodePoints(keyA, keyB))
+    const auto precedesByKey = [&details](const Candidate& a, const Candidate& b) {
+        if (const int order = compareByCodePoints(details[size_t(a.ordinal)].key, details[size_t(b.ordinal)].key))
             return order < 0;
-        return a.item < b.item;
+        return a.ordinal < b.ordinal;
     };
     std::sort(candidates.begin(), candidates.end(), precedesByStart);
     for (auto run = candidates.begin(); run != candidates.end();) {
         const auto runEnd = std::upper_bound(run, candidates.end(), *run, precedesByStart);
-        std::sort(run, runEnd, precedesByKey);
+        if (runEnd - run > 1)
+            std::sort(run, runEnd, precedesByKey);
         run = runEnd;
     }
 }
@@ -135,21 +141,23 @@ QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const QStrin
     }
 
     std::vector<Candidate> candidates;
-    std::vector<char16_t> keys;
+    std::vector<CandidateDetails> details;
     std::vector<qint64> offsets;
     const Characters comparedQuery = characters(query, caseSensitive);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const qsizetype offsetsStart = qsizetype(offsets.size());
-        if (const auto score = fuzzyMatch(comparedQuery, characters(items[i], caseSensitive), offsets))
-            candidates.push_back(makeCandidate(*score, i, offsetsStart, normalForm(items[i]), keys));
+    for (const QString& item : items) {
+        offsets.clear();
+        if (const auto score = fuzzyMatch(comparedQuery, characters(item, caseSensitive), offsets)) {
+            const QString key = normalForm(item);
+            candidates.push_back(makeCandidate(*score, qsizetype(details.size()), key));
+            details.push_back({item, key, QList<qint64>(offsets.begin(), offsets.end())});
+        }
     }
-    rank(candidates, keys);
+    rank(candidates, details);
 
-    const qsizetype length = comparedQuery.size();
     matches.reserve(qsizetype(candidates.size()));
     for (const Candidate& candidate : candidates) {
-        const auto first = offsets.begin() + candidate.offsetsStart;
-        matches.append({items[candidate.item], candidate.score, QList<qint64>(first, first + length)});
+        CandidateDetails& match = details[size_t(candidate.ordinal)];
+        matches.append({std::move(match.item), candidate.score, std::move(match.offsets)});
     }
     return matches;
 }

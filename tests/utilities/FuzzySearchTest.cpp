@@ -142,4 +142,11 @@ TEST(FuzzySearch, EqualScoresAreOrderedByCodePointsOfTheNormalisedItem)
         order.append(match.item);
     // NFC: "xá" is U+00E1, after "xà" (U+00E0).
     EXPECT_EQ(order, (QStringList{"xB", composed, decomposed, fullwidth, emoji}));
+
+    // Long items that differ only far in.
+    const QString stem = "x" + QString(40, QLatin1Char('a'));
+    order.clear();
+    for (const Match& match : search("x", {stem + "b", stem + "B", stem, stem + "b" + emoji, stem + "b" + fullwidth}))
+        order.append(match.item);
+    EXPECT_EQ(order, (QStringList{stem, stem + "B", stem + "b", stem + "b" + fullwidth, stem + "b" + emoji}));
 }
