@@ -26,6 +26,7 @@ void FormattedSqlWriter::appendBlank()
 
 void FormattedSqlWriter::appendLineFeed()
 {
+    trimTrailingWhitespace();
     output.append(u'\n');
 }
 

@@ -21,6 +21,7 @@ public:
     bool endsWithAnyOf(QStringView characters) const;
 
     void appendBlank();
+    // Ends the line (after a token that ends its line).
     void appendLineFeed();
     // Starts a new line indented to `level`.
     void breakLine(int level);

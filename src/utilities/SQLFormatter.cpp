@@ -188,10 +188,12 @@ void writeWord(Layout& layout, const Token& token, const Token* previous)
 {
     // A subscript that SQLite reads as a [name] stays attached all the same.
     const bool subscript = token.text.startsWith(u'[') && takesSubscript(previous);
-    if (layout.afterClause && !subscript)
-        layout.out.breakLine(itemLevel(layout.depth));
-    else if (!subscript)
-        layout.wordGap();
+    if (!subscript) {
+        if (layout.afterClause)
+            layout.out.breakLine(itemLevel(layout.depth));
+        else
+            layout.wordGap();
+    }
     layout.out.appendToken(token.text, token.kind);
     layout.afterClause = false;
 }

@@ -1,5 +1,7 @@
 #include "SqlFormatterLexer.h"
 
+#include "SqlNameCharacters.h"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
@@ -30,23 +32,6 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// Letters, "_" and every character beyond ASCII that is not a blank: the
-// servers accept all of those in unquoted names.
-bool isWordStart(QChar c)
-{
-    return isAsciiLetter(c) || c == u'_' || (c.unicode() >= 0x80 && !c.isSpace());
-}
-
-bool isWordCharacter(QChar c)
-{
-    return isWordStart(c) || isAsciiDigit(c) || c == u'$';
-}
-
 bool isQuote(QChar c)
 {
     return c == u'\'' || c == u'"' || c == u'`';
@@ -61,7 +46,7 @@ bool isOperatorCharacter(QChar c)
 // than starting a number such as .5.
 bool endsOperand(QChar c)
 {
-    return isWordCharacter(c) || isQuote(c) || c == u')' || c == u']';
+    return isSqlNameCharacter(c) || isQuote(c) || c == u')' || c == u']';
 }
 
 bool isKeyword(QStringView word)
@@ -159,8 +144,10 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexAt(qsizetype start) const
     const QChar next = at(start + 1);
     if ((c == u'-' && next == u'-') || c == u'#' || c == u'\\')
         return lexToLineEnd(start);
-    if (c == u'/' && next == u'*')
-        return {Kind::comment, start, blockCommentEnd(start), blockCommentEnd(start), false};
+    if (c == u'/' && next == u'*') {
+        const qsizetype end = blockCommentEnd(start);
+        return {Kind::comment, start, end, end, false};
+    }
     if (startsLiteralPrefix(start)) {
         const qsizetype quote = next == u'&' ? start + 2 : start + 1;
         const qsizetype end = quotedEnd(quote, c == u'E' || c == u'e');
@@ -174,9 +161,9 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexAt(qsizetype start) const
         return lexDollar(start);
     if (startsNumber(start))
         return lexNumber(start);
-    if (isWordStart(c))
+    if (isSqlNameStart(c))
         return lexWord(start);
-    if (c == u'@' && (isWordStart(next) || isQuote(next) || (next == u'@' && isWordStart(at(start + 2)))))
+    if (c == u'@' && (isSqlNameStart(next) || isQuote(next) || (next == u'@' && isSqlNameStart(at(start + 2)))))
         return lexVariable(start);
     if (c == u':')
         return lexColon(start);
@@ -248,7 +235,7 @@ qsizetype SqlFormatterLexer::quotedEnd(qsizetype quote, bool escapeLiteral) cons
 qsizetype SqlFormatterLexer::wordEnd(qsizetype start) const
 {
     qsizetype end = start;
-    while (end < text.size() && isWordCharacter(text[end]))
+    while (end < text.size() && isSqlNameCharacter(text[end]))
         ++end;
     return end;
 }
@@ -309,7 +296,7 @@ qsizetype SqlFormatterLexer::withAtSuffixes(qsizetype end) const
         const qsizetype name = end + 1;
         if (isQuote(at(name)))
             end = quotedEnd(name);
-        else if (isWordStart(at(name)))
+        else if (isSqlNameStart(at(name)))
             end = wordEnd(name);
         else
             break;
@@ -331,10 +318,10 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexColon(qsizetype start) const
     if (next == u':' || next == u'=')
         return {Kind::operator_, start, start + 2, start + 2, false};
     // psql variables: :name, :'name', :"name"
-    if (isWordStart(next))
-        return {Kind::identifier, start, wordEnd(start + 1), wordEnd(start + 1), false};
-    if (next == u'\'' || next == u'"')
-        return {Kind::identifier, start, quotedEnd(start + 1), quotedEnd(start + 1), false};
+    if (isSqlNameStart(next) || next == u'\'' || next == u'"') {
+        const qsizetype end = isSqlNameStart(next) ? wordEnd(start + 1) : quotedEnd(start + 1);
+        return {Kind::identifier, start, end, end, false};
+    }
     return {Kind::operator_, start, start + 1, start + 1, false};
 }
 
@@ -346,7 +333,7 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexDollar(qsizetype start) const
         return {Kind::identifier, start, end, end, false};
     }
     qsizetype tagEnd = start + 1;
-    while (tagEnd < text.size() && (isWordStart(text[tagEnd]) || (tagEnd > start + 1 && isAsciiDigit(text[tagEnd]))))
+    while (tagEnd < text.size() && (isSqlNameStart(text[tagEnd]) || (tagEnd > start + 1 && isAsciiDigit(text[tagEnd]))))
         ++tagEnd;
     if (at(tagEnd) == u'$') {  // a dollar-quoted body: $tag$ ... $tag$
         const QStringView tag = text.sliced(start, tagEnd + 1 - start);
@@ -354,7 +341,7 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexDollar(qsizetype start) const
         const qsizetype end = close < 0 ? text.size() : close + tag.size();
         return {Kind::string, start, end, end, false};
     }
-    if (isWordStart(next)) {  // a name that begins with "$" (MySQL, SQLite)
+    if (isSqlNameStart(next)) {  // a name that begins with "$" (MySQL, SQLite)
         const qsizetype end = wordEnd(start + 1);
         return {Kind::identifier, start, end, end, false};
     }
@@ -379,7 +366,7 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexOperator(qsizetype start) const
     }
     // An operator that ends in "@" before a name: PostgreSQL reads <@b as
     // <@ b, MySQL as < @b; only keeping it together means the same to both.
-    if (text[end - 1] == u'@' && (isWordStart(at(end)) || isQuote(at(end))))
+    if (text[end - 1] == u'@' && (isSqlNameStart(at(end)) || isQuote(at(end))))
         end = isQuote(at(end)) ? quotedEnd(end) : wordEnd(end);
     return {Kind::operator_, start, end, end, false};
 }

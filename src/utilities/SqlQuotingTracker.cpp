@@ -1,30 +1,20 @@
 #include "SqlQuotingTracker.h"
 
+#include "SqlNameCharacters.h"
+
 namespace vorn {
 
 namespace {
 
-bool isWordCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' || (u >= 0x80 && !c.isSpace());
-}
-
-bool isDollarTagStart(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || (u >= 0x80 && !c.isSpace());
-}
-
 bool isDollarTagCharacter(QChar c)
 {
-    return isDollarTagStart(c) || (c >= u'0' && c <= u'9');
+    return isSqlNameStart(c) || (c >= u'0' && c <= u'9');
 }
 
 }  // namespace
 
 SqlQuotingTracker::SqlQuotingTracker(SqlDialect dialect, QStringView text, qsizetype start)
-    : dialect(dialect), text(text), position(start)
+    : dialect(dialect), text(text), position(start), insideName(start > 0 && isSqlNameCharacter(text[start - 1])), nameStart(-1)
 {
 }
 
@@ -34,8 +24,11 @@ SqlQuotingTracker::Place SqlQuotingTracker::placeAt(qsizetype target)
         step();
     if (position != target)
         return Place::insideText;  // an escape or a comment marker runs over it
-    if (state == State::code)
-        return Place::code;
+    if (state == State::code) {
+        // Between two characters of one name is no place to put a blank.
+        const bool insideOneName = insideName && target < text.size() && isSqlNameCharacter(text[target]);
+        return insideOneName ? Place::insideText : Place::code;
+    }
     if (state == State::lineComment && (target == text.size() || text[target] == u'\n'))
         return Place::lineCommentEnd;
     return Place::insideText;
@@ -92,10 +85,12 @@ void SqlQuotingTracker::stepInCode()
     const QChar next = at(position + 1);
     const bool mysql = dialect == SqlDialect::mysql;
     const bool postgres = dialect == SqlDialect::postgres;
+    const bool afterName = insideName;
+    insideName = false;
     if (c == u'\'') {
         // PostgreSQL reads backslash escapes only in E'...' literals.
-        const bool escapeLiteral = postgres && position > 0 && (text[position - 1] == u'E' || text[position - 1] == u'e')
-            && !followsWordCharacter(position - 1);
+        const bool escapeLiteral = postgres && afterName && nameStart == position - 1
+            && (text[position - 1] == u'E' || text[position - 1] == u'e');
         enterQuotes(State::singleQuoted, mysql || escapeLiteral);
     } else if (c == u'"') {
         enterQuotes(State::doubleQuoted, mysql);
@@ -129,16 +124,16 @@ void SqlQuotingTracker::stepInCode()
     } else if (c == u'*' && next == u'/' && insideMysqlExecutableComment) {
         insideMysqlExecutableComment = false;
         position += 2;
-    } else if (c == u'$' && postgres && !followsWordCharacter(position)) {
+    } else if (c == u'$' && postgres && !afterName && dollarTagLength() > 0) {
         const qsizetype tagLength = dollarTagLength();
-        if (tagLength > 0) {
-            dollarTag = text.sliced(position, tagLength);
-            state = State::dollarQuoted;
-            position += tagLength;
-        } else {
-            ++position;
-        }
+        dollarTag = text.sliced(position, tagLength);
+        state = State::dollarQuoted;
+        position += tagLength;
     } else {
+        // A "$" inside a name (a$b) belongs to the name.
+        insideName = isSqlNameStart(c) || (afterName && isSqlNameCharacter(c));
+        if (insideName && !afterName)
+            nameStart = position;
         ++position;
     }
 }
@@ -200,15 +195,10 @@ bool SqlQuotingTracker::startsMysqlLineComment() const
     return after >= text.size() || text[after].unicode() <= 0x20;
 }
 
-bool SqlQuotingTracker::followsWordCharacter(qsizetype index) const
-{
-    return index > 0 && isWordCharacter(text[index - 1]);
-}
-
 qsizetype SqlQuotingTracker::dollarTagLength() const
 {
     qsizetype end = position + 1;
-    if (end < text.size() && isDollarTagStart(text[end])) {
+    if (end < text.size() && isSqlNameStart(text[end])) {
         while (end < text.size() && isDollarTagCharacter(text[end]))
             ++end;
     }

@@ -15,7 +15,7 @@ namespace vorn {
 class SqlQuotingTracker {
 public:
     enum class Place {
-        insideText,    // inside a literal, a quoted name or a comment
+        insideText,    // inside a literal, a quoted name, a comment or a name
         code,          // between tokens of plain code
         lineCommentEnd // a line comment that the next character (a line feed) ends
     };
@@ -41,7 +41,6 @@ private:
     void stepInDollarQuotes();
     void enterQuotes(State quotes, bool backslashEscapes);
     bool startsMysqlLineComment() const;
-    bool followsWordCharacter(qsizetype index) const;
     qsizetype dollarTagLength() const;
     QChar at(qsizetype index) const;
 
@@ -52,6 +51,8 @@ private:
     bool backslashEscapes = false;
     bool insideMysqlExecutableComment = false;
     bool rejected = false;
+    bool insideName = false;  // the last character read was part of an unquoted name
+    qsizetype nameStart = 0;
     int commentDepth = 0;
     QStringView dollarTag;
 };

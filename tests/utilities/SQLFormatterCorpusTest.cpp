@@ -51,7 +51,7 @@ TEST(SQLFormatterCorpusTest, InstalledScriptsKeepTheirTokens)
             continue;
         const QString script = QString::fromUtf8(file.readAll());
         const QString formatted = SQLFormatter::format(script);
-        const QList<SQLFormatter::Token> before = SQLFormatter::tokenize(script);
+        const QList<SQLFormatter::Token> before = SQLFormatter::tokenize(script.trimmed());
         const QList<SQLFormatter::Token> after = SQLFormatter::tokenize(formatted);
         EXPECT_TRUE(before == after) << path.toStdString() << ": " << firstDifference(before, after).toStdString();
         EXPECT_TRUE(SQLFormatter::format(formatted) == formatted) << path.toStdString() << " changes when formatted again";
