@@ -184,12 +184,19 @@ void writeOperator(Layout& layout, const Token& token, const Token* previous)
     }
 }
 
+// PostgreSQL reads 'a' followed by 'b' on the next line as the one literal
+// 'ab', and 'a' 'b' on one line as an error; MySQL joins them either way.
+bool continuesLiteral(const Token& token, const Token* previous)
+{
+    return token.kind == Kind::string && token.text.startsWith(u'\'') && previous && previous->kind == Kind::string;
+}
+
 void writeWord(Layout& layout, const Token& token, const Token* previous)
 {
     // A subscript that SQLite reads as a [name] stays attached all the same.
     const bool subscript = token.text.startsWith(u'[') && takesSubscript(previous);
     if (!subscript) {
-        if (layout.afterClause)
+        if (layout.afterClause || continuesLiteral(token, previous))
             layout.out.breakLine(itemLevel(layout.depth));
         else
             layout.wordGap();

@@ -95,6 +95,8 @@ const QList<FormatCase> meaningCases = {
     {"only ASCII spellings are keywords", QStringLiteral("ſelect a from t"), lines({"ſelect a", "FROM", "\tt"})},
     {"MySQL account names", QStringLiteral("CREATE USER 'bob'@'localhost', alice@'%'"),
      lines({"CREATE", "\tUSER 'bob'@'localhost', alice@'%'"})},
+    {"a literal continued on the next line", QStringLiteral("SELECT 'a' 'b', 'c'\n'd' FROM t"),
+     lines({"SELECT", "\t'a'", "\t'b',", "\t'c'", "\t'd'", "FROM", "\tt"})},
     {"psql commands", QStringLiteral("\\echo Use \"CREATE EXTENSION x\"  to load. \\quit\nselect 1"),
      lines({"\\echo Use \"CREATE EXTENSION x\"  to load. \\quit", "SELECT", "\t1"})},
 };

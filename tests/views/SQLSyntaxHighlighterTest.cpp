@@ -124,3 +124,21 @@ TEST(SQLSyntaxHighlighterTest, TypingLeavesColoursOutOfTheUndoHistory)
     EXPECT_EQ(coloured.toPlainText(), QStringLiteral("select a /* b */ from t"));
     EXPECT_EQ(shownColours(*coloured.document()), expectedColours(coloured.toPlainText(), SQLEditorTheme::dark()));
 }
+
+// An edit that opens a comment or a string recolours the lines after it.
+TEST(SQLSyntaxHighlighterTest, RecoloursTheFollowingLinesAfterAnEdit)
+{
+    QPlainTextEdit editor;
+    new SQLSyntaxHighlighter(SQLEditorTheme::dark(), editor.document());
+    editor.setPlainText(script);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const QString& opening : {QStringLiteral("/*"), QStringLiteral("'")}) {
+        editor.moveCursor(QTextCursor::Start);
+        QTest::keyClicks(&editor, opening);
+        EXPECT_EQ(shownColours(*editor.document()), expectedColours(editor.toPlainText(), SQLEditorTheme::dark()))
+            << opening.toStdString();
+        editor.undo();
+        EXPECT_EQ(shownColours(*editor.document()), expectedColours(script, SQLEditorTheme::dark())) << opening.toStdString();
+    }
+}
