@@ -128,3 +128,51 @@ TEST(QueryResultTest, EveryResultHasItsOwnId)
 {
     EXPECT_NE(QueryResult().id, QueryResult().id);
 }
+
+TEST(QueryResultTest, BrokenUtf8StaysInItsOwnCell)
+{
+    QueryResult result;
+    result.columns = {vorn::ColumnInfo{}, vorn::ColumnInfo{}, vorn::ColumnInfo{}};
+    const QByteArray cells[] = {"cut \xE2\x82", "next", "\xFF"};
+    for (const QByteArray& cell : cells)
+        result.appendUtf8Cell(cell.constData(), cell.size());
+    result.endRow();
+    result.squeeze();
+
+    // A cut-off sequence becomes replacement characters and never reaches the next cell.
+    EXPECT_TRUE(result.cellText(0, 0)->startsWith(QStringLiteral("cut \uFFFD")));
+    EXPECT_EQ(result.cellText(0, 1), QStringLiteral("next"));
+    EXPECT_EQ(result.cellText(0, 2), QStringLiteral("\uFFFD"));
+}
+
+TEST(QueryResultTest, CellsSurviveGrowthAndAppendingACellOfTheSameResult)
+{
+    QueryResult result;
+    result.columns = {vorn::ColumnInfo{}, vorn::ColumnInfo{}, vorn::ColumnInfo{}};
+    const QString longText(5000, QLatin1Char('y'));
+    for (int row = 0; row < 2000; ++row) {
+        result.appendCell(QString::number(row));
+        result.appendNullCell();
+        if (row == 0)
+            result.appendCell(longText);
+        else
+            result.appendCell(*result.cell(0, 2));
+        result.endRow();
+    }
+    const QueryResult copy = result;
+    result.appendCell(u"extra");
+    result.appendCell(u"");
+    result.appendNullCell();
+    result.endRow();
+    result.squeeze();
+
+    ASSERT_EQ(result.rowCount(), 2001);
+    EXPECT_EQ(copy.rowCount(), 2000);
+    for (qint64 row = 0; row < 2000; row += 333) {
+        EXPECT_EQ(result.cellText(row, 0), QString::number(row));
+        EXPECT_EQ(result.cellText(row, 1), std::nullopt);
+        EXPECT_EQ(result.cellText(row, 2), longText);
+        EXPECT_EQ(copy.cellText(row, 2), longText);
+    }
+    EXPECT_EQ(result.rowTexts(2000), (std::vector<std::optional<QString>>{QStringLiteral("extra"), QString(), std::nullopt}));
+}

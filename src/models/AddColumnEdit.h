@@ -1,0 +1,22 @@
+#pragma once
+
+#include "DatabaseEdit.h"
+#include "ColumnDefinition.h"
+
+namespace vorn {
+
+// A column to add to an existing table.
+class AddColumnEdit final : public DatabaseEdit {
+public:
+    static constexpr Kind staticKind = Kind::addColumn;
+
+    AddColumnEdit(Header header, ColumnDefinition column)
+        : DatabaseEdit(staticKind, std::move(header))
+        , column(std::move(column))
+    {
+    }
+
+    const ColumnDefinition column;
+};
+
+}  // namespace vorn
