@@ -10,6 +10,7 @@ class QMessageBox;
 namespace vorn {
 
 class AppSettings;
+class CommandPaletteOverlay;
 class ConnectionManager;
 class DatabaseSession;
 class DatabaseSidebarView;
@@ -50,6 +51,14 @@ public:
     // with local edits is asked to commit them itself.
     void saveAllChanges();
 
+    // The table quick-open palette over the whole window: shown until a pick,
+    // Escape or a click on the dimmed area. Showing it while it is shown
+    // changes nothing; each new palette starts afresh.
+    void showCommandPalette();
+    bool isCommandPaletteShown() const;
+    // The shown palette, else null.
+    CommandPaletteOverlay* commandPaletteOverlay() const;
+
 Q_SIGNALS:
     void titleChanged();
 
@@ -66,6 +75,9 @@ private:
     void retryConnect();
     void closeAfterFailedConnection();
     void closeSelectedTabOrWindow();
+    QStringList paletteTables() const;
+    void hideCommandPalette();
+    void openTableFromPalette(const QString& tableName);
 
     std::shared_ptr<DatabaseSession> m_session;
     ConnectionManager& m_connectionManager;
@@ -81,6 +93,7 @@ private:
     TabContentArea* m_contentArea = nullptr;
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
+    QPointer<CommandPaletteOverlay> m_commandPaletteOverlay;
     bool m_wasShown = false;
 };
 

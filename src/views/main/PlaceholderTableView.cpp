@@ -2,6 +2,7 @@
 
 #include "PlaceholderCaption.h"
 #include "TableTabBinding.h"
+#include "app/AppNotifications.h"
 
 #include <QVBoxLayout>
 
@@ -17,6 +18,12 @@ PlaceholderTableView::PlaceholderTableView(TableTabBinding* binding, QWidget* pa
                                              this));
     layout->addStretch();
 
+    // Like the grid: the shown table of the active window takes the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&AppNotifications::shared(), &AppNotifications::focusTableView, this, [this] {
+        if (isVisible() && isActiveWindow())
+            setFocus(Qt::OtherFocusReason);
+    });
     connect(m_binding, &TableTabBinding::refreshRequested, this, &PlaceholderTableView::load);
     connect(m_binding, &TableTabBinding::commitRequested, this, [this] { ++m_commitCount; });
     connect(m_binding, &TableTabBinding::discardRequested, this, [this] { ++m_discardCount; });

@@ -8,7 +8,8 @@ class TableTabBinding;
 
 // Stands in for a table tab's browser. Like the browser it makes its first
 // load when it is put in place and the tab has not loaded yet, and answers
-// every refresh, commit and discard request.
+// every refresh, commit and discard request, and takes the keyboard focus on
+// focusTableView when it is shown in the active window.
 class PlaceholderTableView : public QWidget {
     Q_OBJECT
 
