@@ -11,6 +11,7 @@ void CommandPaletteModel::setTables(QStringList tables)
 {
     beginResetModel();
     m_tables = std::move(tables);
+    m_searchableTables.reset();
     filter();
     endResetModel();
 }
@@ -29,8 +30,13 @@ void CommandPaletteModel::setSearchText(const QString& text)
 
 void CommandPaletteModel::filter()
 {
-    m_matches = m_searchText.isEmpty() ? QList<FuzzySearch::Match>()
-                                       : FuzzySearch::search(m_searchText, m_tables, false);
+    if (m_searchText.isEmpty()) {
+        m_matches.clear();
+        return;
+    }
+    if (!m_searchableTables)
+        m_searchableTables.emplace(m_tables, false);
+    m_matches = FuzzySearch::search(m_searchText, *m_searchableTables);
 }
 
 void CommandPaletteModel::setSelectedIndex(int index)

@@ -47,6 +47,8 @@ private:
     void filter();
 
     QStringList m_tables;
+    // The tables folded for searching, made at the first search.
+    std::optional<FuzzySearch::PreparedItems> m_searchableTables;
     QString m_searchText;
     // The ranked matches while the search text is not empty.
     QList<FuzzySearch::Match> m_matches;
