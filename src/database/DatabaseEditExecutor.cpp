@@ -28,6 +28,17 @@ DatabaseError unsupported(const QString& what)
     return DatabaseError::unsupportedOperation(what);
 }
 
+bool hasFamily(const AlterColumnEdit& edit, ColumnAlteration::Family family)
+{
+    return std::any_of(edit.alterations.cbegin(), edit.alterations.cend(),
+                       [family](const ColumnAlteration& alteration) { return alteration.family() == family; });
+}
+
+bool changesTypeOrNullability(const AlterColumnEdit& edit)
+{
+    return hasFamily(edit, ColumnAlteration::Family::type) || hasFamily(edit, ColumnAlteration::Family::nullability);
+}
+
 bool isBtree(const QString& algorithm)
 {
     return algorithm.compare(QLatin1String("btree"), Qt::CaseInsensitive) == 0;
@@ -279,10 +290,7 @@ QList<EditStatement> CommitStatementBuilder::alterColumn(const AlterColumnEdit& 
 
     // MySQL changes type and nullability by writing the whole column again,
     // default included, in one statement.
-    const bool rewritesMySQLColumn = isMySQL() && std::any_of(edit.alterations.cbegin(), edit.alterations.cend(), [](const ColumnAlteration& alteration) {
-        return alteration.family() == ColumnAlteration::Family::type
-            || alteration.family() == ColumnAlteration::Family::nullability;
-    });
+    const bool rewritesMySQLColumn = isMySQL() && changesTypeOrNullability(edit);
     Statements statements;
     bool columnRewritten = false;
     for (const ColumnAlteration& alteration : edit.alterations) {
@@ -416,6 +424,9 @@ QString CommitStatementBuilder::mysqlModifyColumn(const AlterColumnEdit& edit, c
     const QString comment = current ? current->comment : edit.originalColumn->comment.value_or(QString());
     if (!comment.isEmpty())
         sql += QStringLiteral(" COMMENT ") + m_text.textLiteral(comment);
+    // Writing the column without its own CHECK would drop it.
+    if (current && current->columnCheck && !hasFamily(edit, ColumnAlteration::Family::checkConstraint))
+        sql += QStringLiteral(" CHECK (") + *current->columnCheck + QLatin1Char(')');
     return sql;
 }
 
@@ -443,6 +454,11 @@ QList<EditStatement> CommitStatementBuilder::checkChange(const AlterColumnEdit& 
     if (const auto existing = existingConstraints(edit)) {
         for (const QString& check : existing->checks)
             statements.append(plain(alterTable(edit) + QStringLiteral(" DROP CONSTRAINT ") + m_text.identifier(check)));
+        // A CHECK kept in a MariaDB column's definition goes when the column is
+        // written again without it, which a type or nullability change does anyway.
+        const auto definition = m_catalogue->columnDefinition(loadedTable(edit), edit.columnName);
+        if (isMySQL() && definition && definition->columnCheck && !changesTypeOrNullability(edit))
+            statements.append(plain(mysqlModifyColumn(edit, column)));
     } else if (!expression) {
         statements.append(plain(alterTable(edit) + QStringLiteral(" DROP CONSTRAINT IF EXISTS ") + name));
     }

@@ -14,7 +14,9 @@
 
 namespace vorn {
 
-// The constraints that hold a column now, by the names the database gave them.
+// The constraints that hold a column now, by the names the database gave
+// them. (A CHECK that MariaDB keeps in a column's definition has no name to
+// drop it by; see MySQLColumnDefinition.)
 struct ColumnConstraintNames {
     QStringList checks;
     QStringList foreignKeys;
@@ -32,6 +34,8 @@ struct MySQLColumnDefinition {
     QString attributes;
     QString comment;
     std::optional<QString> collation;
+    // The CHECK clause that MariaDB keeps in the column's own definition.
+    std::optional<QString> columnCheck;
     // A generated column cannot be redefined this way.
     bool generated = false;
 };
@@ -39,7 +43,7 @@ struct MySQLColumnDefinition {
 // What a commit reads from the catalogue before it builds its statements:
 // the names of the CHECK and FOREIGN KEY constraints that pending alterations
 // replace or drop, and on MySQL the full definition of every column whose
-// type or nullability changes. Keyed by the loaded table and column names.
+// type, nullability or CHECK constraint changes. Keyed by the loaded table and column names.
 class EditCatalogue {
 public:
     std::optional<ColumnConstraintNames> constraintNames(const QString& table, const QString& column) const;

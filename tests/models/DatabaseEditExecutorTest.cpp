@@ -395,8 +395,11 @@ TEST(DatabaseEditExecutorTest, mysqlWritesTheWholeColumnAsTheCatalogueHoldsIt)
 {
     EditCatalogue catalogue;
     catalogue.setColumnDefinition("t", "c",
-                                  {"varchar(40)", true, "'n/a'", "ON UPDATE current_timestamp()", "it's", "utf8mb4_bin", false});
-    catalogue.setColumnDefinition("t", "g", {"int(11)", true, std::nullopt, {}, {}, std::nullopt, true});
+                                  {"varchar(40)", true, "'n/a'", "ON UPDATE current_timestamp()", "it's", "utf8mb4_bin", std::nullopt, false});
+    catalogue.setColumnDefinition("t", "g", {"int(11)", true, std::nullopt, {}, {}, std::nullopt, std::nullopt, true});
+    // MariaDB keeps this CHECK in the column's definition.
+    catalogue.setColumnDefinition("t", "q", {"int(11)", false, std::nullopt, {}, {}, std::nullopt, "`q` > 0", false});
+    catalogue.setConstraintNames("t", "q", {});
     auto statementsOf = [&](const DatabaseEditPtr& edit) -> QStringList {
         try {
             return DatabaseEditExecutor(SqlDialect::mysql).buildCommitPlan({edit}, &catalogue).value(0).texts();
@@ -413,6 +416,12 @@ TEST(DatabaseEditExecutorTest, mysqlWritesTheWholeColumnAsTheCatalogueHoldsIt)
                                                       ColumnAlteration::rename("d")})),
               (QStringList{"ALTER TABLE `t` MODIFY COLUMN `c` text NULL ON UPDATE current_timestamp() COMMENT 'it''s'",
                            "ALTER TABLE `t` RENAME COLUMN `c` TO `d`"}));
+    // Written again, a column keeps its own CHECK unless the edit changes it.
+    EXPECT_EQ(statementsOf(alterColumn(on("t"), "q", {ColumnAlteration::setNullable(true)})),
+              QStringList{"ALTER TABLE `t` MODIFY COLUMN `q` int(11) NULL CHECK (`q` > 0)"});
+    EXPECT_EQ(statementsOf(alterColumn(on("t"), "q", {ColumnAlteration::setCheck("q > 1")})),
+              (QStringList{"ALTER TABLE `t` MODIFY COLUMN `q` int(11) NOT NULL",
+                           "ALTER TABLE `t` ADD CONSTRAINT `t_q_check` CHECK (q > 1)"}));
     EXPECT_EQ(statementsOf(alterColumn(on("t"), "g", {ColumnAlteration::setType("bigint")})), refused);
     EXPECT_EQ(statementsOf(alterColumn(on("t"), "missing", {ColumnAlteration::setType("bigint")})), refused);
     // Only a default: no need to write the column again.
