@@ -480,11 +480,34 @@ TEST_P(EditSqlRefusalTest, whatTheDatabaseCannotDoIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(columnNames(m_table), (QStringList{"id", "note", "qty"}));
 }
 
+class EditSqlPostgresTest : public EditSqlIntegrationTest {};
+
+TEST_P(EditSqlPostgresTest, aCommitThatFailsAtCommitLeavesNothingApplied)
+{
+    run("CREATE TABLE " + reference(m_parent) + " (id integer PRIMARY KEY)");
+    run("CREATE TABLE " + reference(m_table) + " (id integer PRIMARY KEY, parent integer REFERENCES "
+        + reference(m_parent) + " DEFERRABLE INITIALLY DEFERRED)");
+    const QList<DatabaseEditPtr> edits = {
+        insertRow(onTable(m_parent), {{"id", EditValue::integer(1)}}),
+        // Checked only when the transaction commits.
+        insertRow(onTable(m_table), {{"id", EditValue::integer(1)}, {"parent", EditValue::integer(2)}}),
+    };
+    const CommitOutcome outcome = commit(edits);
+
+    ASSERT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.error->statement(), "COMMIT");
+    EXPECT_TRUE(outcome.appliedEditIds.isEmpty());
+    EXPECT_FALSE(m_driver->isInTransaction());
+    EXPECT_TRUE(rows("SELECT id FROM " + reference(m_parent)).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, EditSqlIntegrationTest,
                          testing::Values(Target::postgresSearchPath, Target::postgresSchema, Target::mariadb, Target::sqlite),
                          targetName);
 INSTANTIATE_TEST_SUITE_P(Databases, EditSqlAlterationTest,
                          testing::Values(Target::postgresSearchPath, Target::postgresSchema, Target::mariadb), targetName);
+INSTANTIATE_TEST_SUITE_P(Databases, EditSqlPostgresTest,
+                         testing::Values(Target::postgresSearchPath, Target::postgresSchema), targetName);
 INSTANTIATE_TEST_SUITE_P(Databases, EditSqlRefusalTest, testing::Values(Target::mariadb, Target::sqlite), targetName);
 
 }  // namespace
