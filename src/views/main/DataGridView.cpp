@@ -430,8 +430,13 @@ void DataGridView::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (column >= 0 && m_model->isEditable(row))
-        startEditing({row, column});
+    if (column >= 0 && m_model->isEditable(row)) {
+        const CellEdit cell{row, column};
+        // The first click of the pair focused it already, as a rule.
+        if (m_focusedCell != cell || selectedRows() != RowRanges::single(row))
+            applySelection(RowRanges::single(row), cell, Report::now);
+        startEditing(cell);
+    }
     event->accept();
 }
 
@@ -439,6 +444,11 @@ void DataGridView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DataGridView::keyPressEvent(QKeyEvent* event)
 {
+    if (state() == EditingState) {
+        // A key the cell editor left alone, such as its Return.
+        QTableView::keyPressEvent(event);
+        return;
+    }
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Escape) {

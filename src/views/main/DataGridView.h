@@ -46,6 +46,8 @@ public:
     void setResult(QueryResult result, CellFormatter formatter = {});
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_model->isReadOnly(); }
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
     // Rows before this page, for the row numbers.
     void setRowOffset(int offset);
     // What the header shows as sorted; the owner decides after sortRequested.
