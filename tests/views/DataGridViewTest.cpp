@@ -347,7 +347,6 @@ TEST_F(DataGridViewTest, OwnerSelectionIsShownWithoutBeingReported)
 TEST_F(DataGridViewTest, SelectAllAndDeleteOnlyWhileTheGridHasFocus)
 {
     QSignalSpy deleted(&grid, &DataGridView::rowsDeleted);
-    grid.setOnSelectAll([this] { grid.selectAllRows(); });
     int undos = 0;
     grid.setOnUndo([&] { ++undos; });
     click(0, 0);
@@ -364,6 +363,13 @@ TEST_F(DataGridViewTest, SelectAllAndDeleteOnlyWhileTheGridHasFocus)
     EXPECT_EQ(deleted.size(), 1);
     key(Qt::Key_Delete);  // nothing selected: nothing happens
     EXPECT_EQ(deleted.size(), 1);
+
+    // The owner may give Ctrl+A an action of its own.
+    int selectAlls = 0;
+    grid.setOnSelectAll([&] { ++selectAlls; });
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectAlls, 1);
+    EXPECT_TRUE(grid.selectedRows().isEmpty());
 }
 
 // Two tabs with a grid each, one hidden, and a text field: the keys reach
@@ -499,6 +505,52 @@ TEST_F(DataGridViewTest, SettingsShapeTheRowsAndTheRowNumbers)
     AppSettings::shared().setShowRowNumbers(false);
     EXPECT_EQ(grid.rowHeight(0), 24);
     EXPECT_FALSE(grid.verticalHeader()->isVisible());
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    palette.setColor(QPalette::Highlight, QColor(0x2f, 0x65, 0xca));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8a, 0x8a));
+    return palette;
+}
+
+// Each row state has its own background, in a light and a dark palette. Set
+// VORN_SCREENSHOT_DIR to keep the pictures.
+TEST_F(DataGridViewTest, RowStatesPaintTheirBackgrounds)
+{
+    grid.setResult(sampleResult(8), test::postgresFormatter());
+    grid.deleteRow(2);
+    grid.createNewRow();
+    grid.setSelection(RowRanges::single(4), CellEdit{4, 1});
+    state.storeText({5, 2}, u"edited"_qs);
+    grid.setSortState(u"note"_qs, SortDirection::descending);
+    for (const auto& [name, palette] : {std::pair{"light", QPalette()}, std::pair{"dark", darkPalette()}}) {
+        grid.setPalette(palette);
+        const QImage image = grid.viewport()->grab().toImage();
+        if (const QString folder = qEnvironmentVariable("VORN_SCREENSHOT_DIR"); !folder.isEmpty())
+            grid.grab().save(QStringLiteral("%1/grid-%2.png").arg(folder, QString::fromUtf8(name)));
+        const auto background = [&](int row) {
+            return image.pixelColor(grid.visualRect(grid.gridModel()->index(row, 2)).topRight() + QPoint(-3, 3));
+        };
+        const QColor base = palette.color(QPalette::Base);
+        const QColor deleted = background(2);
+        const QColor inserted = background(8);
+        EXPECT_GT(deleted.red(), deleted.green() + 20) << name;
+        EXPECT_GT(inserted.green(), inserted.red() + 20) << name;
+        EXPECT_EQ(background(4), palette.color(QPalette::Active, QPalette::Highlight)) << name;
+        EXPECT_NE(background(3), base) << name;  // odd rows striped
+        EXPECT_EQ(background(0), base) << name;
+        const QColor edited = background(5);
+        EXPECT_GT(edited.red(), edited.blue() + 10) << name;  // the orange mark over a stripe
+    }
 }
 
 }  // namespace

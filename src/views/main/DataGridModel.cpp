@@ -16,9 +16,14 @@ DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent)
 void DataGridModel::setEditState(DataGridEditState* state)
 {
     Q_ASSERT(state);
+    if (state == m_state)
+        return;
     beginResetModel();
-    if (m_state)
+    if (m_state) {
         disconnect(m_state, nullptr, this, nullptr);
+        if (m_state->parent() == this)
+            m_state->deleteLater();
+    }
     m_state = state;
     connectState();
     m_rowCount = m_loadedRows + int(m_state->newRows().size());

@@ -77,6 +77,7 @@ DataGridView::DataGridView(QWidget* parent)
             m_onUndo();
     });
 
+    m_onSelectAll = [this] { selectAllRows(); };
     applySettings();
     connect(&AppSettings::shared(), &AppSettings::settingsChanged, this, &DataGridView::applySettings);
 }

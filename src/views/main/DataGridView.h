@@ -62,7 +62,8 @@ public:
     RowRanges selectedRows() const;
     std::optional<CellEdit> selectedCell() const { return m_focusedCell; }
 
-    // Ctrl+A and Ctrl+Z; absent, the key does nothing in the grid.
+    // Ctrl+A (selectAllRows() unless replaced) and Ctrl+Z (nothing unless
+    // set); an empty action turns the key off in the grid.
     void setOnSelectAll(std::function<void()> action);
     void setOnUndo(std::function<void()> action);
 

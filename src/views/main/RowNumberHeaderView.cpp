@@ -43,6 +43,22 @@ QSize RowNumberHeaderView::sizeHint() const
     return QSize(std::clamp(textWidth + 2 * numberInset + 4, narrowest, widest), defaultSectionSize());
 }
 
+// Below the last row the column belongs to the empty grid and carries on its
+// stripes, rather than showing an empty header.
+void RowNumberHeaderView::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    const int rows = count();
+    int y = rows > 0 ? sectionViewportPosition(rows - 1) + sectionSize(rows - 1) : 0;
+    QPainter painter(viewport());
+    painter.fillRect(0, y, width(), viewport()->height() - y, palette().color(QPalette::Base));
+    const int rowHeight = defaultSectionSize();
+    for (int row = rows; m_alternatingRows && y < viewport()->height(); ++row, y += rowHeight) {
+        if (row % 2 == 1)
+            painter.fillRect(0, y, width(), rowHeight, DataGridDelegate::stripeColor());
+    }
+}
+
 void RowNumberHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())
