@@ -164,6 +164,17 @@ TEST_F(DataGridViewTest, TheEndOfAnEditReportsOnlyChanges)
     pressReturn(editor);
     EXPECT_TRUE(state.editBuffer().isEmpty());
 
+    // A loaded "Default" is a real value: clearing it stores the empty text.
+    grid.setResult(makeResult({{"a", "text"}}, {{u"Default"_qs}}));
+    editor = openEditor(0, 0);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), u"Default"_qs);
+    editor->clear();
+    pressReturn(editor);
+    EXPECT_EQ(state.pendingText({0, 0}), QString());
+    state.clear();
+    grid.setResult(sampleResult(), test::postgresFormatter());
+
     // Escape abandons the edit.
     editor = openEditor(0, 2);
     ASSERT_TRUE(editor);
@@ -207,6 +218,13 @@ TEST_F(DataGridViewTest, GridArrowsStopAtTheEdgesAndEscapeClears)
         key(Qt::Key_Down);
     EXPECT_EQ(grid.selectedCell(), (CellEdit{5, 2}));
     EXPECT_EQ(grid.selectedRows(), RowRanges::single(5));
+
+    // Ctrl+Up and Ctrl+Down jump to the first and the last row.
+    key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(grid.selectedRows(), RowRanges::single(0));
+    key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(grid.selectedRows(), RowRanges::single(5));
+    EXPECT_EQ(grid.selectedCell(), (CellEdit{5, 0}));  // the column clicked last
 
     QSignalSpy reports(&grid, &DataGridView::rowSelectionChanged);
     key(Qt::Key_Escape);
