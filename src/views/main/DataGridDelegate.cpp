@@ -72,7 +72,7 @@ void DataGridDelegate::paintRowBackground(QPainter* painter, const QRect& rect, 
 
 void DataGridDelegate::paintFocusFrame(QPainter* painter, const QRect& rect) const
 {
-    const QColor accent = AppSettings::shared().getAccentColor();
+    const QColor& accent = m_accentColor;
     QColor fill = accent;
     fill.setAlphaF(0.15);
     QPainterPath path;

@@ -37,6 +37,8 @@ public:
     void setFocusedCell(std::optional<CellEdit> cell) { m_focusedCell = cell; }
     void setAlternatingRows(bool on) { m_alternatingRows = on; }
     bool alternatingRows() const { return m_alternatingRows; }
+    // The focused cell's frame.
+    void setAccentColor(const QColor& color) { m_accentColor = color; }
     void setFont(const QFont& font);
     const QFont& font() const { return m_font; }
 
@@ -69,6 +71,7 @@ private:
     QFontMetrics m_metrics{QFont()};
     std::optional<CellEdit> m_focusedCell;
     bool m_alternatingRows = true;
+    QColor m_accentColor;
 };
 
 }  // namespace vorn

@@ -92,6 +92,7 @@ void DataGridView::applySettings()
     m_showAlternatingRows = settings.showAlternatingRows();
     m_delegate->setFont(font);
     m_delegate->setAlternatingRows(m_showAlternatingRows);
+    m_delegate->setAccentColor(settings.getAccentColor());
     m_rowHeader->setRowFont(font);
     m_rowHeader->setAlternatingRows(m_showAlternatingRows);
     if (m_rowHeader->defaultSectionSize() != m_rowHeight)
@@ -565,9 +566,9 @@ void DataGridView::focusTableViewRequested()
 
 void DataGridView::onHeaderClicked(int section)
 {
-    const QString name = m_model->columnName(section);
-    if (name.isNull() && section >= m_model->columnCount())
+    if (section < 0 || section >= m_model->columnCount())
         return;
+    const QString name = m_model->columnName(section);
     // Immediate feedback; the owner sets the real state after sorting.
     const bool ascending = m_columnHeader->sortColumn() == name ? !m_columnHeader->sortAscending() : false;
     m_columnHeader->setSortState(name, ascending);

@@ -26,8 +26,9 @@ class TextWidthMeter;
 // Outputs: edits written into the edit state (and announced by cellEdited,
 // rowInserted, rowsDeleted), rowSelectionChanged, sortRequested,
 // columnWidthsChanged, and the select-all and undo actions of its keys.
-// Row numbers are the vertical header; the focused cell is a cell of a
-// selected row, none while several rows are selected.
+// Row numbers are the vertical header. The focused cell lies in a selected
+// row: the row clicked, or the end of a drag; several rows selected by
+// modified clicks have none.
 class DataGridView : public QTableView {
     Q_OBJECT
 
