@@ -89,9 +89,6 @@ TableStatusBar::TableStatusBar(AppSettings& settings, QWidget* parent)
     data->addStretch(1);
     data->addWidget(m_queryTime);
     data->addWidget(m_queryTimeDivider);
-    m_pageSizeButton->setMenu(m_pageSizeMenu);
-    m_pageSizeButton->setPopupMode(QToolButton::InstantPopup);
-    m_pageSizeButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     data->addWidget(m_pageSizeButton);
     data->addWidget(makeDivider());
     auto* paging = new QHBoxLayout;
@@ -111,6 +108,9 @@ TableStatusBar::TableStatusBar(AppSettings& settings, QWidget* parent)
     connect(m_structureButton, &QPushButton::clicked, this,
             [this] { Q_EMIT modeChosen(TableBrowserViewMode::structure); });
     connect(m_addRow, &QToolButton::clicked, this, &TableStatusBar::addRowClicked);
+    connect(m_pageSizeButton, &QToolButton::clicked, this, [this] {
+        m_pageSizeMenu->popup(m_pageSizeButton->mapToGlobal(QPoint(0, -m_pageSizeMenu->sizeHint().height())));
+    });
     connect(m_previous, &QToolButton::clicked, this, &TableStatusBar::previousPageClicked);
     connect(m_next, &QToolButton::clicked, this, &TableStatusBar::nextPageClicked);
     connect(&m_settings, &AppSettings::settingsChanged, this, &TableStatusBar::applyFonts);
@@ -169,7 +169,7 @@ QPushButton* TableStatusBar::modeButton(TableBrowserViewMode mode) const
 void TableStatusBar::setState(const State& state)
 {
     const bool menuChanged = state.pageSizes != m_state.pageSizes || state.pageSize != m_state.pageSize;
-    const bool modeChanged = state.mode != m_state.mode;
+    const bool modeChanged = state.mode != m_state.mode || state.showsModeSwitch != m_state.showsModeSwitch;
     m_state = state;
 
     m_addRow->setEnabled(state.canAddRow);
@@ -225,8 +225,10 @@ void TableStatusBar::applyFonts()
     const QString secondary = secondaryColor(palette()).name();
     for (QLabel* label : {m_rowRange, m_selection, m_queryTime, m_structureCounts}) {
         label->setFont(font);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
+        label->setForegroundRole(QPalette::PlaceholderText);
     }
+    if (!m_state.showsModeSwitch)
+        return;
     const QColor separator = palette().color(QPalette::Mid);
     const auto rgba = [](QColor color, double opacity) {
         color.setAlphaF(float(opacity));
