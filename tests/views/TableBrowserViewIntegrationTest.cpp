@@ -148,8 +148,9 @@ TEST_P(TableBrowserServerTest, AFilterAppliedWhileTheOldCountRunsGetsItsOwnCount
     view.setWhereClause(QStringLiteral("qty = 3"));
     view.applyFilterExpression();
     ASSERT_TRUE(m_browser->waitForLoad());
-    ASSERT_TRUE(m_browser->waitForCount());
-    QTest::qWait(100);
+    // The filtered count arrives; the unfiltered one, whenever it lands, must not replace it.
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return view.binding().totalRowCount() == 50; }, 10000));
+    QTest::qWait(300);
     EXPECT_EQ(view.binding().totalRowCount(), 50);
 }
 
