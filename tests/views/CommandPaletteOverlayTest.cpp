@@ -8,7 +8,8 @@
 #include "views/commandpalette/CommandPaletteView.h"
 #include "views/main/DatabaseSidebarView.h"
 #include "views/main/MainDatabaseView.h"
-#include "views/main/PlaceholderTableView.h"
+#include "views/main/DataGridView.h"
+#include "views/main/TableBrowserView.h"
 #include "views/main/TabContentArea.h"
 #include "views/main/TabModel.h"
 
@@ -87,9 +88,10 @@ protected:
         return QTest::qWaitFor([&] { return !view.isCommandPaletteShown(); }, 1000);
     }
 
-    static PlaceholderTableView* tableView(const MainDatabaseView& view, const QString& table)
+    static DataGridView* grid(const MainDatabaseView& view, const QString& table)
     {
-        return qobject_cast<PlaceholderTableView*>(view.contentArea().viewFor(DatabaseTab::table(table)));
+        auto* browser = qobject_cast<TableBrowserView*>(view.contentArea().viewFor(DatabaseTab::table(table)));
+        return browser ? browser->grid() : nullptr;
     }
 
     test::TemporaryPreferences preferences;
@@ -130,7 +132,7 @@ TEST_F(CommandPaletteOverlayTest, ReturnOpensTheTableAsAPermanentTabAndFocusesIt
     EXPECT_EQ(view->tabModel().selectedTab(), DatabaseTab::table(QStringLiteral("orders")));
     EXPECT_FALSE(view->tabModel().temporaryTab().has_value());
     EXPECT_EQ(focusRequests.count(), 0);
-    PlaceholderTableView* orders = tableView(*view, QStringLiteral("orders"));
+    DataGridView* orders = grid(*view, QStringLiteral("orders"));
     ASSERT_NE(orders, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return orders->hasFocus(); }, 1000));
     QTest::qWait(200);
@@ -210,12 +212,12 @@ TEST_F(CommandPaletteOverlayTest, AFocusRequestActsOnlyOnTheShownTableOfTheActiv
     QTest::keyClicks(&panel.searchField(), QStringLiteral("orders"));
     QTest::keyClick(&panel.searchField(), Qt::Key_Return);
 
-    PlaceholderTableView* orders = tableView(*view, QStringLiteral("orders"));
+    DataGridView* orders = grid(*view, QStringLiteral("orders"));
     ASSERT_NE(orders, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return orders->hasFocus(); }, 1000));
     QTest::qWait(50);
     EXPECT_TRUE(orders->hasFocus());
-    EXPECT_NE(other->window()->focusWidget(), tableView(*other, QStringLiteral("orders")));
+    EXPECT_NE(other->window()->focusWidget(), grid(*other, QStringLiteral("orders")));
 }
 
 }  // namespace

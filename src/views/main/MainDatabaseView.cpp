@@ -65,13 +65,12 @@ MainDatabaseView::MainDatabaseView(std::shared_ptr<DatabaseSession> session, Con
                                    AppSettings& settings, std::function<void()> onDisconnect, QWidget* parent)
     : QWidget(parent)
     , m_session(std::move(session))
-    , m_connectionManager(connectionManager)
     , m_settings(settings)
     , m_onDisconnect(std::move(onDisconnect))
     , m_editBuffer(new EditBuffer(this))
     , m_sidebarSelection(new SidebarSelection(this))
     , m_tabModel(new TabModel(m_editBuffer, this))
-    , m_pageSize(new PageSizeBinding(m_session, m_connectionManager, this))
+    , m_pageSize(new PageSizeBinding(m_session, connectionManager, this))
     , m_viewFactory(std::make_unique<TabViewFactory>(
           TabViewContext{m_session, m_editBuffer, &m_settings, m_tabModel, m_pageSize}))
 {

@@ -80,7 +80,6 @@ private:
     void openTableFromPalette(const QString& tableName);
 
     std::shared_ptr<DatabaseSession> m_session;
-    ConnectionManager& m_connectionManager;
     AppSettings& m_settings;
     std::function<void()> m_onDisconnect;
     EditBuffer* m_editBuffer;
