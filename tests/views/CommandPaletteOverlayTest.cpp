@@ -160,6 +160,7 @@ TEST_F(CommandPaletteOverlayTest, EscapeOrAClickOnTheDimmedAreaClosesWithoutOpen
             // Inside the panel nothing closes; outside it does.
             QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(300, 390));
             EXPECT_TRUE(view->isCommandPaletteShown());
+            EXPECT_TRUE(panel.searchField().hasFocus());
             QTest::mouseClick(view->commandPaletteOverlay(), Qt::LeftButton, {}, QPoint(20, 20));
         } else {
             QTest::keyClick(&panel.searchField(), Qt::Key_Escape);

@@ -43,7 +43,8 @@ CommandPaletteView::CommandPaletteView(QStringList tables, std::function<void(co
     , m_rowDelegate(new CommandPaletteRow(this))
 {
     setFixedSize(panelWidth, panelHeight);
-    setFocusPolicy(Qt::StrongFocus);
+    // Clicks never take the focus from the search field.
+    setFocusPolicy(Qt::NoFocus);
 
     m_list = new QListView;
     m_list->setModel(m_model);
@@ -231,6 +232,7 @@ void CommandPaletteView::mousePressEvent(QMouseEvent* event)
 {
     // A click on the panel's own background is no click on the dimmed area.
     event->accept();
+    m_searchField->setFocus(Qt::MouseFocusReason);
 }
 
 void CommandPaletteView::pickRow(int row)
