@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,6 +95,7 @@ QWidget* SQLPreviewSheet::buildContent(bool darkAppearance)
     m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->document()->setDocumentMargin(8);
     QPalette colours = m_editor->palette();
     colours.setColor(QPalette::Base, theme.background);
     colours.setColor(QPalette::Text, theme.text);
