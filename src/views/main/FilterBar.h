@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SuggestionsDropdownView.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -9,7 +11,6 @@ class QToolButton;
 namespace vorn {
 
 class HighlightedFilterTextField;
-class SuggestionsDropdownView;
 
 // The WHERE strip above a table's grid. The user types a raw SQL condition;
 // the bar offers completions for the last word from the page's column names

@@ -82,7 +82,7 @@ void SuggestionsDropdownView::paintEvent(QPaintEvent*)
         if (row == m_selectedIndex)
             painter.fillRect(area, selection);
         painter.setPen(palette().color(QPalette::WindowText));
-        const QRect textArea = area.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+        const QRect textArea = area.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                          fontMetrics().elidedText(m_suggestions[row], Qt::ElideRight, textArea.width()));
     }
