@@ -34,6 +34,7 @@ public:
     void setFilterExpression(const QString& text);
     void setColumnNames(const QStringList& names);
     void setWhereKeywords(const QStringList& keywords);
+    const QStringList& whereKeywords() const { return m_whereKeywords; }
     void setEditsPending(bool pending);
     bool editsPending() const { return m_editsPending; }
 
