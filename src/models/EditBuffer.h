@@ -157,8 +157,7 @@ private:
     };
 
     static SchemaKey schemaKey(const std::optional<QString>& schema);
-    EditValue originalValue(const QString& tableName, const std::optional<QString>& schema,
-                            const RowIdentifier& rowIdentifier, const QString& column) const;
+    EditValue loadedValue(const RowMap& row, const QString& tableName, const QString& column) const;
 
     void append(DatabaseEditPtr edit);
     void replace(Position position, DatabaseEditPtr edit);

@@ -287,7 +287,7 @@ TEST(EditBufferSequenceTest, tableEditsAndPendingDrops)
 
 RowIdentifier row(qint64 id)
 {
-    return RowIdentifier{{{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey};
+    return RowIdentifier({{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey);
 }
 
 Step edit(qint64 id, const QString& column, const QString& value, const QString& table = "t")
@@ -304,8 +304,7 @@ Step deleteRow(qint64 id)
 
 TEST(EditBufferSequenceTest, rowEditsMerge)
 {
-    RowIdentifier allColumns = row(1);
-    allColumns.identifierType = RowIdentifier::IdentifierType::allColumns;
+    const RowIdentifier allColumns(row(1).columns(), RowIdentifier::IdentifierType::allColumns);
     auto insertId = std::make_shared<QUuid>();
     const std::vector<SequenceCase> cases = {
         {"the same cell twice: one update in the first one's place, with a new id",

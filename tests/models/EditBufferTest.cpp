@@ -16,7 +16,7 @@ using Header = DatabaseEdit::Header;
 
 RowIdentifier row(qint64 id)
 {
-    return RowIdentifier{{{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey};
+    return RowIdentifier({{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey);
 }
 
 template <class Edit>

@@ -92,14 +92,14 @@ TEST(EditValueTest, typesTextByColumnType)
 
 TEST(EditValueTest, loadedCellsAreTakenAsTheyAre)
 {
-    EXPECT_EQ(EditValue::fromLoaded(std::nullopt, u"text"), EditValue::null());
-    EXPECT_EQ(EditValue::fromLoaded(u"NULL", u"text"), EditValue::string("NULL"));
-    EXPECT_EQ(EditValue::fromLoaded(u"DEFAULT", u"text"), EditValue::string("DEFAULT"));
-    EXPECT_EQ(EditValue::fromLoaded(u" a", u"text"), EditValue::string(" a"));
-    EXPECT_EQ(EditValue::fromLoaded(u"null", u"integer"), EditValue::string("null"));
-    EXPECT_EQ(EditValue::fromLoaded(u"42", u"integer"), EditValue::integer(42));
-    EXPECT_EQ(EditValue::fromLoaded(u"true", u"boolean"), EditValue::boolean(true));
-    EXPECT_EQ(EditValue::fromLoaded(u"1.10", u"numeric"), decimal("1.1"));
+    EXPECT_EQ(EditValue::fromLoaded(std::nullopt, "text"), EditValue::null());
+    EXPECT_EQ(EditValue::fromLoaded(QString("NULL"), "text"), EditValue::string("NULL"));
+    EXPECT_EQ(EditValue::fromLoaded(QString("DEFAULT"), "text"), EditValue::string("DEFAULT"));
+    EXPECT_EQ(EditValue::fromLoaded(QString(" a"), "text"), EditValue::string(" a"));
+    EXPECT_EQ(EditValue::fromLoaded(QString("null"), "integer"), EditValue::string("null"));
+    EXPECT_EQ(EditValue::fromLoaded(QString("42"), "integer"), EditValue::integer(42));
+    EXPECT_EQ(EditValue::fromLoaded(QString("true"), "boolean"), EditValue::boolean(true));
+    EXPECT_EQ(EditValue::fromLoaded(QString("1.10"), "numeric"), decimal("1.1"));
 }
 
 TEST(EditValueTest, decimalsKeepTheirExactValueInPlainNotation)

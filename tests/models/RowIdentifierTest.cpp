@@ -13,7 +13,7 @@ using Type = RowIdentifier::IdentifierType;
 
 RowIdentifier identifier(ColumnValues columns, Type type)
 {
-    return RowIdentifier{std::move(columns), type};
+    return RowIdentifier(std::move(columns), type);
 }
 
 struct IdentityCase {
@@ -64,22 +64,20 @@ TEST(RowIdentifierTest, identifiesRowsByPrimaryKeyElseByAllColumns)
 
 TEST(RowIdentifierTest, equalityAndHashIgnoreEntryOrderButNotTheIdentifierType)
 {
-    RowIdentifier first;
-    first.columns.insert("b", EditValue::string("x"));
-    first.columns.insert("a", EditValue::integer(1));
-    RowIdentifier second;
-    second.columns.insert("a", EditValue::integer(1));
-    second.columns.insert("b", EditValue::string("x"));
+    ColumnValues oneOrder;
+    oneOrder.insert("b", EditValue::string("x"));
+    oneOrder.insert("a", EditValue::integer(1));
+    ColumnValues otherOrder;
+    otherOrder.insert("a", EditValue::integer(1));
+    otherOrder.insert("b", EditValue::string("x"));
+    const RowIdentifier first(oneOrder, Type::primaryKey);
+    const RowIdentifier second(otherOrder, Type::primaryKey);
     EXPECT_TRUE(first == second);
     EXPECT_EQ(qHash(first, 3), qHash(second, 3));
 
-    RowIdentifier allColumns = second;
-    allColumns.identifierType = Type::allColumns;
-    EXPECT_FALSE(first == allColumns);
-
-    RowIdentifier otherValue = second;
-    otherValue.columns.insert("b", EditValue::string("y"));
-    EXPECT_FALSE(first == otherValue);
+    EXPECT_FALSE(first == RowIdentifier(otherOrder, Type::allColumns));
+    otherOrder.insert("b", EditValue::string("y"));
+    EXPECT_FALSE(first == RowIdentifier(otherOrder, Type::primaryKey));
 }
 
 TEST(RowIdentifierTest, rowToDictionaryPairsCellsWithColumnsByPosition)
