@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <iostream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,22 +63,18 @@ void editDeleteUndo(benchmark::State& state)
         if (!buffer->pendingEdits().isEmpty() || buffer->redoStack().size() != count)
             state.SkipWithError("the buffer did not end empty with every delete on the redo stack");
         buffer.reset();
+        // Every run starts from the same heap, given back to the system:
+        // otherwise a small size would reuse the memory of its previous run
+        // while it is still in the processor's cache.
+        malloc_trim(0);
         state.ResumeTiming();
     }
     state.SetComplexityN(count);
 }
 
-// A warm-up run first, so that every size is timed on memory the process
-// already has (the first run at 100k would otherwise also pay for the
-// operating system handing out fresh pages), and five repetitions, of which
-// the ratio takes the fastest: the machine may be busy with other work.
-BENCHMARK(editDeleteUndo)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->MinWarmUpTime(1)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
+// Nine repetitions, of which the ratio takes the fastest: the machine may be
+// busy with other work.
+BENCHMARK(editDeleteUndo)->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps each size's fastest processor time.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -119,7 +116,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double ratio = times.at(100000) / times.at(10000);
-    std::cout << "edit, delete and undo of n rows (fastest of 5): 1k " << times.at(1000) << " ms, 10k "
+    std::cout << "edit, delete and undo of n rows (fastest of 9): 1k " << times.at(1000) << " ms, 10k "
               << times.at(10000) << " ms, 100k " << times.at(100000) << " ms; ratio 100k/10k " << ratio
               << " (must be under " << largestRatio << ")\n";
     return ratio < largestRatio ? 0 : 1;

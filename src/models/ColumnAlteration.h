@@ -9,7 +9,17 @@ namespace vorn {
 // One change of an existing column.
 class ColumnAlteration {
 public:
-    enum class Kind { rename, setType, setNullable, setDefault, dropDefault, setCheck, dropCheck, setForeignKey, dropForeignKey };
+    enum class Kind {
+        rename,
+        setType,
+        setNullable,
+        setDefault,
+        dropDefault,
+        setCheck,
+        dropCheck,
+        setForeignKey,
+        dropForeignKey
+    };
     // A pending column change holds at most one alteration of each family.
     enum class Family { rename, type, nullability, defaultValue, checkConstraint, foreignKey };
 
@@ -35,7 +45,7 @@ public:
     bool operator==(const ColumnAlteration& other) const = default;
 
 private:
-    explicit ColumnAlteration(Kind kind) : m_kind(kind) {}
+    explicit ColumnAlteration(Kind kind) : m_kind(kind) { }
 
     Kind m_kind;
     QString m_text;

@@ -6,7 +6,7 @@ namespace vorn {
 
 DatabaseEdit::Header DatabaseEdit::Header::fresh(std::optional<QString> table, std::optional<QString> schema)
 {
-    return Header{freshId(), QDateTime::currentDateTimeUtc(), std::move(table), std::move(schema)};
+    return Header {freshId(), QDateTime::currentDateTimeUtc(), std::move(table), std::move(schema)};
 }
 
 // Edit ids only tell this process's edits apart. They come from the shared,
@@ -23,11 +23,8 @@ QUuid DatabaseEdit::freshId()
 }
 
 DatabaseEdit::DatabaseEdit(Kind kind, Header header)
-    : id(header.id)
-    , timestamp(std::move(header.timestamp))
-    , table(std::move(header.table))
-    , schema(std::move(header.schema))
-    , m_kind(kind)
+    : id(header.id), timestamp(std::move(header.timestamp)), table(std::move(header.table)),
+      schema(std::move(header.schema)), m_kind(kind)
 {
 }
 

@@ -68,8 +68,7 @@ bool revertsIndex(const IndexAlteration& alteration, const std::optional<IndexIn
 
 }  // namespace
 
-template <class Edit, class Matches>
-void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
+template <class Edit, class Matches> void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
 {
     std::vector<Position> matching;
     for (const Position position : m_pending.ofTable(tableName, Edit::staticKind)) {
@@ -79,8 +78,7 @@ void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
     removeAll(matching);
 }
 
-template <class Edit, class Matches>
-bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
+template <class Edit, class Matches> bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
 {
     for (const Position position : m_pending.ofTable(tableName, Edit::staticKind)) {
         if (matches(*m_pending.at(position)->template as<Edit>()))
@@ -89,17 +87,15 @@ bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
     return false;
 }
 
-EditBuffer::EditBuffer(QObject* parent)
-    : QObject(parent)
-{
-}
+EditBuffer::EditBuffer(QObject* parent) : QObject(parent) { }
 
 QString EditBuffer::changeSummary() const
 {
     const qsizetype changes = m_pending.size();
     if (changes == 0)
         return QStringLiteral("No changes");
-    QString summary = QString::number(changes) + (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
+    QString summary
+        = QString::number(changes) + (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
     const qsizetype tables = m_pending.tableCount();
     if (tables > 0)
         summary += QStringLiteral(" in ") + QString::number(tables)
@@ -156,8 +152,8 @@ void EditBuffer::editCell(const QString& tableName, const std::optional<QString>
     const PendingEditList::FewPositions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
     if (updates.empty()) {
         append(std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
-                                                     ColumnValues{{column, newValue}},
-                                                     ColumnValues{{column, original}}));
+                                                     ColumnValues {{column, newValue}},
+                                                     ColumnValues {{column, original}}));
     } else {
         const Position position = *updates.begin();
         const auto* update = m_pending.at(position)->as<UpdateRowEdit>();
@@ -166,8 +162,9 @@ void EditBuffer::editCell(const QString& tableName, const std::optional<QString>
         ColumnValues originalValues = update->originalValues;
         if (!originalValues.contains(column))
             originalValues.insert(column, original);
-        replace(position, std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
-                                                                std::move(changes), std::move(originalValues)));
+        replace(position,
+                std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
+                                                      std::move(changes), std::move(originalValues)));
     }
     announce();
 }
@@ -311,9 +308,8 @@ QHash<QString, QList<ColumnAlteration>> EditBuffer::getPendingColumnAlterations(
     return alterations;
 }
 
-void EditBuffer::alterColumn(const QString& tableName, const std::optional<QString>& schema,
-                             const QString& columnName, const ColumnAlteration& alteration,
-                             const std::optional<ColumnInfo>& originalColumn)
+void EditBuffer::alterColumn(const QString& tableName, const std::optional<QString>& schema, const QString& columnName,
+                             const ColumnAlteration& alteration, const std::optional<ColumnInfo>& originalColumn)
 {
     const AlterColumnEdit* existing = nullptr;
     Position position = 0;
@@ -330,7 +326,7 @@ void EditBuffer::alterColumn(const QString& tableName, const std::optional<QStri
         if (revertsColumn(alteration, originalColumn))
             return;
         append(std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
-                                                       QList<ColumnAlteration>{alteration}, originalColumn));
+                                                       QList<ColumnAlteration> {alteration}, originalColumn));
         announce();
         return;
     }
@@ -347,8 +343,9 @@ void EditBuffer::alterColumn(const QString& tableName, const std::optional<QStri
     } else {
         if (!reverts)
             alterations.append(alteration);
-        replace(position, std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
-                                                                  std::move(alterations), original));
+        replace(position,
+                std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
+                                                        std::move(alterations), original));
     }
     emptyRedoStack();
     announce();
@@ -389,7 +386,7 @@ void EditBuffer::alterIndex(const QString& tableName, const std::optional<QStrin
         if (revertsIndex(alteration, originalIndex))
             return;
         append(std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
-                                                      QList<IndexAlteration>{alteration}, originalIndex));
+                                                      QList<IndexAlteration> {alteration}, originalIndex));
         announce();
         return;
     }
@@ -406,8 +403,9 @@ void EditBuffer::alterIndex(const QString& tableName, const std::optional<QStrin
     } else {
         if (!reverts)
             alterations.append(alteration);
-        replace(position, std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
-                                                                 std::move(alterations), original));
+        replace(position,
+                std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
+                                                       std::move(alterations), original));
     }
     emptyRedoStack();
     announce();
@@ -542,14 +540,14 @@ void EditBuffer::editNewRowCell(const QUuid& rowID, const QString& column, const
     ColumnValues columns = insert ? insert->columns : edit->as<InsertRowEditWithID>()->columns;
     const QString type = edit->table ? columnType(*edit->table, column) : QStringLiteral("text");
     columns.insert(column, EditValue::from(value, type));
-    const Header header{rowID, QDateTime::currentDateTimeUtc(), edit->table, edit->schema};
+    const Header header {rowID, QDateTime::currentDateTimeUtc(), edit->table, edit->schema};
     replace(*position, std::make_shared<const InsertRowEditWithID>(header, std::move(columns)));
     announce();
 }
 
 EditBuffer::SchemaKey EditBuffer::schemaKey(const std::optional<QString>& schema)
 {
-    return schema ? SchemaKey{true, *schema} : SchemaKey{false, QString()};
+    return schema ? SchemaKey {true, *schema} : SchemaKey {false, QString()};
 }
 
 // A cell of a recorded original row, typed by the registered column type;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddColumnEdit.h"
 #include "AlterColumnEdit.h"
 #include "AlterIndexEdit.h"
 #include "ColumnAlteration.h"
@@ -15,7 +16,6 @@
 #include "RenameTableEdit.h"
 #include "RowIdentifier.h"
 #include "TruncateTableEdit.h"
-#include "AddColumnEdit.h"
 #include "database/ColumnInfo.h"
 #include "database/IndexInfo.h"
 
@@ -162,10 +162,8 @@ private:
     void append(DatabaseEditPtr edit);
     void replace(Position position, DatabaseEditPtr edit);
     void removeAll(const std::vector<Position>& positions);
-    template <class Edit, class Matches>
-    void removeOfTable(const QString& tableName, Matches matches);
-    template <class Edit, class Matches>
-    bool anyOfTable(const QString& tableName, Matches matches) const;
+    template <class Edit, class Matches> void removeOfTable(const QString& tableName, Matches matches);
+    template <class Edit, class Matches> bool anyOfTable(const QString& tableName, Matches matches) const;
     void emptyRedoStack();
     void forgetOriginalRows(const QString& tableName);
     void announce();

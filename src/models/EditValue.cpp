@@ -126,8 +126,8 @@ std::optional<QString> plainDecimal(QStringView text)
 
 bool isDecimalType(const QString& type)
 {
-    return type.contains(u"float") || type.contains(u"double") || type.contains(u"numeric")
-        || type.contains(u"decimal") || type == u"real" || type == u"money";
+    return type.contains(u"float") || type.contains(u"double") || type.contains(u"numeric") || type.contains(u"decimal")
+        || type == u"real" || type == u"money";
 }
 
 bool isIntegerType(const QString& type)

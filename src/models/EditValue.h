@@ -63,7 +63,7 @@ private:
     using Elements = std::shared_ptr<const QList<EditValue>>;
     using Payload = std::variant<std::monostate, qint64, QString, QByteArray, Elements>;
 
-    EditValue(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) {}
+    EditValue(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) { }
     static EditValue typed(const QString& text, const QString& columnType);
 
     Kind m_kind = Kind::null;

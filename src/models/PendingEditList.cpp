@@ -50,7 +50,7 @@ PendingEditList::Position PendingEditList::append(DatabaseEditPtr edit)
     const TableId table = edit->table ? tableIdMaking(*edit->table) : noTable;
     if (m_listIsCurrent)
         m_list.append(edit);
-    m_slots.push_back(Slot{std::move(edit), table});
+    m_slots.push_back(Slot {std::move(edit), table});
     addToIndexes(position, *m_slots.back().edit, table);
     ++m_count;
     return position;
@@ -68,7 +68,7 @@ void PendingEditList::replace(Position position, DatabaseEditPtr edit)
 
 void PendingEditList::remove(Position position)
 {
-    if (!m_slots[size_t(position)].edit)
+    if (position < 0 || position >= Position(m_slots.size()) || !m_slots[size_t(position)].edit)
         return;
     removeFromIndexes(position);
     m_slots[size_t(position)] = Slot();
@@ -141,8 +141,8 @@ std::vector<PendingEditList::Position> PendingEditList::ofTable(const QString& t
         return {};
     std::vector<Position> positions;
     for (int kind = 0; kind < DatabaseEdit::kindCount; ++kind) {
-        const std::vector<Position> ofKind =
-            live(m_byTable[size_t(id)].byKind[size_t(kind)], id, DatabaseEdit::Kind(kind));
+        const std::vector<Position> ofKind
+            = live(m_byTable[size_t(id)].byKind[size_t(kind)], id, DatabaseEdit::Kind(kind));
         positions.insert(positions.end(), ofKind.begin(), ofKind.end());
     }
     std::sort(positions.begin(), positions.end());
@@ -155,7 +155,7 @@ const PendingEditList::FewPositions& PendingEditList::ofRow(const QString& table
     const TableId id = tableId(table);
     if (id == noTable)
         return noPositions;
-    const auto found = m_byRow.constFind(RowKey{id, row});
+    const auto found = m_byRow.constFind(RowKey {id, row});
     if (found == m_byRow.cend())
         return noPositions;
     return kind == DatabaseEdit::Kind::updateRow ? found->updates
@@ -203,13 +203,10 @@ std::vector<PendingEditList::Position> PendingEditList::live(const KindPositions
     return positions;
 }
 
-// Keeps the positions that still hold such an edit, apart from the one whose
-// edit is leaving.
-void PendingEditList::pruneStale(KindPositions& kindPositions, TableId table, DatabaseEdit::Kind kind,
-                                 Position leaving)
+void PendingEditList::pruneStale(KindPositions& kindPositions, TableId table, DatabaseEdit::Kind kind)
 {
     std::erase_if(kindPositions.positions, [&](Position position) {
-        return position == leaving || position >= Position(m_slots.size()) || !holds(position, table, kind);
+        return position >= Position(m_slots.size()) || !holds(position, table, kind);
     });
 }
 
@@ -243,7 +240,7 @@ void PendingEditList::addToIndexes(Position position, const DatabaseEdit& edit, 
     if (tableEdits.count++ == 0)
         ++m_tablesWithEdits;
     if (const RowIdentifier* row = rowIdentifier(edit))
-        insertSorted(m_byRow[RowKey{table, *row}].of(edit.kind()), position);
+        insertSorted(m_byRow[RowKey {table, *row}].of(edit.kind()), position);
 }
 
 // Called while the slot still holds the leaving edit.
@@ -264,11 +261,11 @@ void PendingEditList::removeFromIndexes(Position position)
     if (--ofKind.live == 0)
         ofKind.positions.clear();
     else if (qsizetype(ofKind.positions.size()) > 2 * ofKind.live + few)
-        pruneStale(ofKind, slot.table, edit.kind(), position);
+        pruneStale(ofKind, slot.table, edit.kind());
     if (--tableEdits.count == 0)
         --m_tablesWithEdits;
     if (const RowIdentifier* row = rowIdentifier(edit)) {
-        const auto rowEdits = m_byRow.find(RowKey{slot.table, *row});
+        const auto rowEdits = m_byRow.find(RowKey {slot.table, *row});
         eraseValue(rowEdits->of(edit.kind()), position);
         if (rowEdits->isEmpty())
             m_byRow.erase(rowEdits);
@@ -293,7 +290,7 @@ void PendingEditList::dropEmptySlots()
     for (DatabaseEditPtr& edit : edits) {
         const Position position = Position(m_slots.size());
         const TableId table = edit->table ? tableIdMaking(*edit->table) : noTable;
-        m_slots.push_back(Slot{std::move(edit), table});
+        m_slots.push_back(Slot {std::move(edit), table});
         addToIndexes(position, *m_slots.back().edit, table);
     }
 }

@@ -100,7 +100,7 @@ private:
     TableId tableIdMaking(const QString& table);
     bool holds(Position position, TableId table, DatabaseEdit::Kind kind) const;
     std::vector<Position> live(const KindPositions& kindPositions, TableId table, DatabaseEdit::Kind kind) const;
-    void pruneStale(KindPositions& kindPositions, TableId table, DatabaseEdit::Kind kind, Position leaving);
+    void pruneStale(KindPositions& kindPositions, TableId table, DatabaseEdit::Kind kind);
     static const RowIdentifier* rowIdentifier(const DatabaseEdit& edit);
     static bool isFoundById(DatabaseEdit::Kind kind);
     void addToIndexes(Position position, const DatabaseEdit& edit, TableId table);

@@ -21,8 +21,7 @@ qsizetype positionOfColumn(const QList<ColumnInfo>& columns, const QString& name
 }  // namespace
 
 RowIdentifier::RowIdentifier(ColumnValues columns, IdentifierType identifierType)
-    : m_columns(std::move(columns))
-    , m_identifierType(identifierType)
+    : m_columns(std::move(columns)), m_identifierType(identifierType)
 {
     // The map is ordered by name, so equal maps hash alike. The process-wide
     // seed keeps the hash as hard to aim collisions at as any table's.

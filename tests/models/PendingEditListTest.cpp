@@ -28,7 +28,9 @@ RowIdentifier row(qint64 id)
 // index answers what a scan of the vector answers.
 class Reference {
 public:
-    explicit Reference(quint32 seed) : m_random(seed) {}
+    // With one table and one kind, the table's positions of that kind grow
+    // long, and go stale in numbers while the list shrinks.
+    Reference(quint32 seed, bool oneTableAndKind) : m_random(seed), m_oneTableAndKind(oneTableAndKind) { }
 
     // While growing, most steps append; while shrinking, most remove an edit
     // from the middle, leaving empty slots for the next appends to clear away.
@@ -65,7 +67,8 @@ public:
         QSet<QUuid> someIds;
         for (size_t i = 0; i < m_expected.size(); i += 3)
             someIds.insert(m_expected[i]->id);
-        EXPECT_EQ(editsAt(m_edits.withIds(someIds)), scan([&](const DatabaseEdit& edit) { return someIds.contains(edit.id); }));
+        EXPECT_EQ(editsAt(m_edits.withIds(someIds)),
+                  scan([&](const DatabaseEdit& edit) { return someIds.contains(edit.id); }));
         for (const DatabaseEditPtr& edit : m_expected) {
             const PendingEditList::FewPositions& found = m_edits.insertsAndCreatesWithId(edit->id);
             EXPECT_EQ(editsAt({found.begin(), found.end()}), scan([&](const DatabaseEdit& other) {
@@ -82,7 +85,8 @@ public:
             EXPECT_EQ(m_edits.hasTable(*table), !ofTable.empty());
             tablesSeen += ofTable.empty() ? 0 : 1;
             for (const Kind kind : kinds) {
-                const auto ofKind = scan([&](const DatabaseEdit& edit) { return edit.concerns(*table) && edit.kind() == kind; });
+                const auto ofKind
+                    = scan([&](const DatabaseEdit& edit) { return edit.concerns(*table) && edit.kind() == kind; });
                 EXPECT_EQ(editsAt(m_edits.ofTable(*table, kind)), ofKind);
                 EXPECT_EQ(m_edits.hasOfTable(*table, kind), !ofKind.empty());
             }
@@ -104,10 +108,10 @@ private:
         QUuid id = QUuid::createUuid();
         if (!m_expected.empty() && m_random.bounded(5) == 0)
             id = m_expected[m_random.bounded(quint32(m_expected.size()))]->id;
-        const DatabaseEdit::Header header{id, QDateTime::currentDateTimeUtc(), tables[m_random.bounded(3)],
-                                          std::nullopt};
+        const std::optional<QString> table = tables[m_oneTableAndKind ? 0 : m_random.bounded(3)];
+        const DatabaseEdit::Header header {id, QDateTime::currentDateTimeUtc(), table, std::nullopt};
         const RowIdentifier identifier = row(m_random.bounded(4));
-        switch (kinds[m_random.bounded(quint32(kinds.size()))]) {
+        switch (m_oneTableAndKind ? Kind::updateRow : kinds[m_random.bounded(quint32(kinds.size()))]) {
         case Kind::updateRow:
             return std::make_shared<const UpdateRowEdit>(header, identifier, ColumnValues(), ColumnValues());
         case Kind::deleteRow:
@@ -148,8 +152,7 @@ private:
         return edits;
     }
 
-    template <class Matches>
-    std::vector<DatabaseEditPtr> scan(Matches matches) const
+    template <class Matches> std::vector<DatabaseEditPtr> scan(Matches matches) const
     {
         std::vector<DatabaseEditPtr> edits;
         for (const DatabaseEditPtr& edit : m_expected) {
@@ -166,6 +169,7 @@ private:
     }
 
     QRandomGenerator m_random;
+    bool m_oneTableAndKind;
     PendingEditList m_edits;
     std::vector<DatabaseEditPtr> m_expected;
 };
@@ -174,7 +178,7 @@ TEST(PendingEditListTest, indexesAgreeWithAScanOfTheList)
 {
     for (quint32 seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
-        Reference reference(seed);
+        Reference reference(seed, seed % 4 == 0);
         for (int step = 0; step < 900; ++step) {
             reference.step(step % 300 >= 200);
             reference.verify();
