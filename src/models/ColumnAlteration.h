@@ -45,7 +45,7 @@ public:
     bool operator==(const ColumnAlteration& other) const = default;
 
 private:
-    explicit ColumnAlteration(Kind kind) : m_kind(kind) { }
+    explicit ColumnAlteration(Kind kind) : m_kind(kind) {}
 
     Kind m_kind;
     QString m_text;

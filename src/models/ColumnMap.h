@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -50,15 +49,6 @@ public:
 
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
-    QStringList names() const
-    {
-        QStringList names;
-        names.reserve(m_entries.size());
-        for (const Entry& entry : m_entries)
-            names.append(entry.first);
-        return names;
-    }
-
     auto begin() const { return m_entries.cbegin(); }
     auto end() const { return m_entries.cend(); }
 

@@ -6,7 +6,7 @@ namespace vorn {
 
 DatabaseEdit::Header DatabaseEdit::Header::fresh(std::optional<QString> table, std::optional<QString> schema)
 {
-    return Header {freshId(), QDateTime::currentDateTimeUtc(), std::move(table), std::move(schema)};
+    return Header{freshId(), QDateTime::currentDateTimeUtc(), std::move(table), std::move(schema)};
 }
 
 // Edit ids only tell this process's edits apart. They come from the shared,

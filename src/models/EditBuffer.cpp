@@ -87,7 +87,7 @@ template <class Edit, class Matches> bool EditBuffer::anyOfTable(const QString& 
     return false;
 }
 
-EditBuffer::EditBuffer(QObject* parent) : QObject(parent) { }
+EditBuffer::EditBuffer(QObject* parent) : QObject(parent) {}
 
 QString EditBuffer::changeSummary() const
 {
@@ -152,8 +152,8 @@ void EditBuffer::editCell(const QString& tableName, const std::optional<QString>
     const PendingEditList::FewPositions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
     if (updates.empty()) {
         append(std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
-                                                     ColumnValues {{column, newValue}},
-                                                     ColumnValues {{column, original}}));
+                                                     ColumnValues{{column, newValue}},
+                                                     ColumnValues{{column, original}}));
     } else {
         const Position position = *updates.begin();
         const auto* update = m_pending.at(position)->as<UpdateRowEdit>();
@@ -326,7 +326,7 @@ void EditBuffer::alterColumn(const QString& tableName, const std::optional<QStri
         if (revertsColumn(alteration, originalColumn))
             return;
         append(std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
-                                                       QList<ColumnAlteration> {alteration}, originalColumn));
+                                                       QList<ColumnAlteration>{alteration}, originalColumn));
         announce();
         return;
     }
@@ -386,7 +386,7 @@ void EditBuffer::alterIndex(const QString& tableName, const std::optional<QStrin
         if (revertsIndex(alteration, originalIndex))
             return;
         append(std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
-                                                      QList<IndexAlteration> {alteration}, originalIndex));
+                                                      QList<IndexAlteration>{alteration}, originalIndex));
         announce();
         return;
     }
@@ -540,14 +540,14 @@ void EditBuffer::editNewRowCell(const QUuid& rowID, const QString& column, const
     ColumnValues columns = insert ? insert->columns : edit->as<InsertRowEditWithID>()->columns;
     const QString type = edit->table ? columnType(*edit->table, column) : QStringLiteral("text");
     columns.insert(column, EditValue::from(value, type));
-    const Header header {rowID, QDateTime::currentDateTimeUtc(), edit->table, edit->schema};
+    const Header header{rowID, QDateTime::currentDateTimeUtc(), edit->table, edit->schema};
     replace(*position, std::make_shared<const InsertRowEditWithID>(header, std::move(columns)));
     announce();
 }
 
 EditBuffer::SchemaKey EditBuffer::schemaKey(const std::optional<QString>& schema)
 {
-    return schema ? SchemaKey {true, *schema} : SchemaKey {false, QString()};
+    return schema ? SchemaKey{true, *schema} : SchemaKey{false, QString()};
 }
 
 // A cell of a recorded original row, typed by the registered column type;

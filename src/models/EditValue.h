@@ -45,7 +45,6 @@ public:
     static EditValue fromLoaded(const std::optional<QString>& cell, const QString& columnType);
 
     Kind kind() const { return m_kind; }
-    bool isNull() const { return m_kind == Kind::null; }
 
     // The text of a string or JSON value, or the plain notation of a decimal.
     QString text() const;
@@ -63,7 +62,7 @@ private:
     using Elements = std::shared_ptr<const QList<EditValue>>;
     using Payload = std::variant<std::monostate, qint64, QString, QByteArray, Elements>;
 
-    EditValue(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) { }
+    EditValue(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) {}
     static EditValue typed(const QString& text, const QString& columnType);
 
     Kind m_kind = Kind::null;

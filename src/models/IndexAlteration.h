@@ -27,7 +27,7 @@ public:
     bool operator==(const IndexAlteration& other) const = default;
 
 private:
-    explicit IndexAlteration(Kind kind) : m_kind(kind) { }
+    explicit IndexAlteration(Kind kind) : m_kind(kind) {}
 
     Kind m_kind;
     std::optional<QString> m_text;

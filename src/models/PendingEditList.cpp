@@ -50,7 +50,7 @@ PendingEditList::Position PendingEditList::append(DatabaseEditPtr edit)
     const TableId table = edit->table ? tableIdMaking(*edit->table) : noTable;
     if (m_listIsCurrent)
         m_list.append(edit);
-    m_slots.push_back(Slot {std::move(edit), table});
+    m_slots.push_back(Slot{std::move(edit), table});
     addToIndexes(position, *m_slots.back().edit, table);
     ++m_count;
     return position;
@@ -155,7 +155,7 @@ const PendingEditList::FewPositions& PendingEditList::ofRow(const QString& table
     const TableId id = tableId(table);
     if (id == noTable)
         return noPositions;
-    const auto found = m_byRow.constFind(RowKey {id, row});
+    const auto found = m_byRow.constFind(RowKey{id, row});
     if (found == m_byRow.cend())
         return noPositions;
     return kind == DatabaseEdit::Kind::updateRow ? found->updates
@@ -240,7 +240,7 @@ void PendingEditList::addToIndexes(Position position, const DatabaseEdit& edit, 
     if (tableEdits.count++ == 0)
         ++m_tablesWithEdits;
     if (const RowIdentifier* row = rowIdentifier(edit))
-        insertSorted(m_byRow[RowKey {table, *row}].of(edit.kind()), position);
+        insertSorted(m_byRow[RowKey{table, *row}].of(edit.kind()), position);
 }
 
 // Called while the slot still holds the leaving edit.
@@ -265,7 +265,7 @@ void PendingEditList::removeFromIndexes(Position position)
     if (--tableEdits.count == 0)
         --m_tablesWithEdits;
     if (const RowIdentifier* row = rowIdentifier(edit)) {
-        const auto rowEdits = m_byRow.find(RowKey {slot.table, *row});
+        const auto rowEdits = m_byRow.find(RowKey{slot.table, *row});
         eraseValue(rowEdits->of(edit.kind()), position);
         if (rowEdits->isEmpty())
             m_byRow.erase(rowEdits);
@@ -290,7 +290,7 @@ void PendingEditList::dropEmptySlots()
     for (DatabaseEditPtr& edit : edits) {
         const Position position = Position(m_slots.size());
         const TableId table = edit->table ? tableIdMaking(*edit->table) : noTable;
-        m_slots.push_back(Slot {std::move(edit), table});
+        m_slots.push_back(Slot{std::move(edit), table});
         addToIndexes(position, *m_slots.back().edit, table);
     }
 }

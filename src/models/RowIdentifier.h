@@ -24,7 +24,7 @@ class RowIdentifier {
 public:
     enum class IdentifierType { primaryKey, allColumns };
 
-    RowIdentifier() : RowIdentifier(ColumnValues(), IdentifierType::primaryKey) { }
+    RowIdentifier() : RowIdentifier(ColumnValues(), IdentifierType::primaryKey) {}
     RowIdentifier(ColumnValues columns, IdentifierType identifierType);
 
     const ColumnValues& columns() const { return m_columns; }

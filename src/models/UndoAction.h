@@ -26,7 +26,7 @@ public:
     bool operator==(const UndoAction& other) const = default;
 
 private:
-    explicit UndoAction(Kind kind) : m_kind(kind) { }
+    explicit UndoAction(Kind kind) : m_kind(kind) {}
 
     Kind m_kind;
     CellEdit m_cell;

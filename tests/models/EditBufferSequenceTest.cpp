@@ -230,8 +230,8 @@ TEST(EditBufferSequenceTest, tableEditsAndPendingDrops)
     const QUuid tabId = QUuid::createUuid();
     const auto createTable = [tabId](const QString& name) {
         return std::make_shared<const CreateTableEdit>(
-            DatabaseEdit::Header {tabId, QDateTime::currentDateTimeUtc(), name, std::nullopt},
-            QList<ColumnDefinition> {definition("id")}, std::nullopt, false);
+            DatabaseEdit::Header{tabId, QDateTime::currentDateTimeUtc(), name, std::nullopt},
+            QList<ColumnDefinition>{definition("id")}, std::nullopt, false);
     };
     const auto truncate = [](const QString& table) {
         return [=](EditBuffer& buffer) {
@@ -260,7 +260,7 @@ TEST(EditBufferSequenceTest, tableEditsAndPendingDrops)
         {"removing a create by the id of another kind removes nothing",
          {[&](EditBuffer& buffer) {
               buffer.dropColumn(std::make_shared<const DropColumnEdit>(
-                  DatabaseEdit::Header {tabId, QDateTime::currentDateTimeUtc(), "t", std::nullopt}, "c", false));
+                  DatabaseEdit::Header{tabId, QDateTime::currentDateTimeUtc(), "t", std::nullopt}, "c", false));
           },
           [&](EditBuffer& buffer) { buffer.removeCreateTable(tabId); }},
          {"drop column t.c @0"}},

@@ -39,10 +39,10 @@ TEST(EditBufferTest, aMergedUpdateKeepsTheFirstOriginalValue)
     const auto& update = pendingAt<UpdateRowEdit>(buffer, 0);
     EXPECT_NE(update.id, first->id);
     EXPECT_GE(update.timestamp, first->timestamp);
-    EXPECT_EQ(update.changes, (ColumnValues {{"qty", EditValue::integer(3)}}));
+    EXPECT_EQ(update.changes, (ColumnValues{{"qty", EditValue::integer(3)}}));
     // The loaded text is typed by the registered column type; setting the
     // cell back to it keeps the update.
-    EXPECT_EQ(update.originalValues, (ColumnValues {{"qty", EditValue::integer(3)}}));
+    EXPECT_EQ(update.originalValues, (ColumnValues{{"qty", EditValue::integer(3)}}));
 }
 
 TEST(EditBufferTest, originalValuesAreTheLoadedCellsAsTheyAre)
@@ -57,7 +57,7 @@ TEST(EditBufferTest, originalValuesAreTheLoadedCellsAsTheyAre)
     const auto& update = pendingAt<UpdateRowEdit>(buffer, 0);
     EXPECT_EQ(
         update.originalValues,
-        (ColumnValues {{"note", EditValue::string("NULL")}, {"n", EditValue::null()}, {"missing", EditValue::null()}}));
+        (ColumnValues{{"note", EditValue::string("NULL")}, {"n", EditValue::null()}, {"missing", EditValue::null()}}));
 }
 
 TEST(EditBufferTest, originalRowsAreRecordedPerSchema)
@@ -69,7 +69,7 @@ TEST(EditBufferTest, originalRowsAreRecordedPerSchema)
     ASSERT_EQ(buffer.pendingEdits().size(), 1);
     const auto& update = pendingAt<UpdateRowEdit>(buffer, 0);
     EXPECT_FALSE(update.schema.has_value());
-    EXPECT_EQ(update.originalValues, (ColumnValues {{"a", EditValue::string("a1")}, {"b", EditValue::string("b2")}}));
+    EXPECT_EQ(update.originalValues, (ColumnValues{{"a", EditValue::string("a1")}, {"b", EditValue::string("b2")}}));
 }
 
 TEST(EditBufferTest, aRepeatedDeleteReplacesTheRecordedOriginalRow)
@@ -79,8 +79,8 @@ TEST(EditBufferTest, aRepeatedDeleteReplacesTheRecordedOriginalRow)
     buffer.deleteRow("t", std::nullopt, row(1), {{"v", "2"}});
     buffer.editCell("t", std::nullopt, row(1), "v", EditValue::string("3"), {{"v", "ignored"}});
 
-    EXPECT_EQ(describe(buffer.pendingEdits()), (QStringList {"delete t{id=1}", "update t{id=1} {v=3}"}));
-    EXPECT_EQ(pendingAt<UpdateRowEdit>(buffer, 1).originalValues, (ColumnValues {{"v", EditValue::string("2")}}));
+    EXPECT_EQ(describe(buffer.pendingEdits()), (QStringList{"delete t{id=1}", "update t{id=1} {v=3}"}));
+    EXPECT_EQ(pendingAt<UpdateRowEdit>(buffer, 1).originalValues, (ColumnValues{{"v", EditValue::string("2")}}));
 }
 
 TEST(EditBufferTest, singleTableOperationsWorkOnTheTableRegisteredLast)
@@ -132,10 +132,10 @@ TEST(EditBufferTest, aNewRowIsTypedByTheColumnsOfItsOwnTable)
     EXPECT_EQ(insert.id, rowId);
     EXPECT_EQ(insert.table, std::optional<QString>("numbers"));
     EXPECT_EQ(insert.columns,
-              (ColumnValues {{"n", EditValue::integer(42)},
-                             {"flag", EditValue::boolean(true)},
-                             {"note", EditValue::string("42")},
-                             {"gone", EditValue::null()}}));
+              (ColumnValues{{"n", EditValue::integer(42)},
+                            {"flag", EditValue::boolean(true)},
+                            {"note", EditValue::string("42")},
+                            {"gone", EditValue::null()}}));
 
     // An insert added by the table tab itself keeps its schema.
     const auto added = std::make_shared<const InsertRowEdit>(Header::fresh("numbers", "sales"), ColumnValues());
@@ -208,7 +208,7 @@ TEST(EditBufferTest, everyKindIsUndoneOntoTheRedoStack)
 
         buffer.undo();
         EXPECT_EQ(buffer.pendingEdits().size(), 1);
-        EXPECT_EQ(buffer.redoStack(), QList<DatabaseEditPtr> {made});
+        EXPECT_EQ(buffer.redoStack(), QList<DatabaseEditPtr>{made});
         buffer.undo();
         buffer.undo();
         EXPECT_TRUE(buffer.pendingEdits().isEmpty());
@@ -225,15 +225,15 @@ TEST(EditBufferTest, undoTakesTheLastEditNotTheLatestTouched)
     buffer.editCell("t", std::nullopt, row(2), "v", EditValue::integer(1), {});
     buffer.editCell("t", std::nullopt, row(1), "v", EditValue::integer(2), {});
     buffer.undo();
-    EXPECT_EQ(describe(buffer.pendingEdits()), QStringList {"update t{id=1} {v=2}"});
-    EXPECT_EQ(describe(buffer.redoStack()), QStringList {"update t{id=2} {v=1}"});
+    EXPECT_EQ(describe(buffer.pendingEdits()), QStringList{"update t{id=1} {v=2}"});
+    EXPECT_EQ(describe(buffer.redoStack()), QStringList{"update t{id=2} {v=1}"});
 }
 
 TEST(EditBufferTest, whatEmptiesTheRedoStack)
 {
     const auto fresh = [] { return Header::fresh("t", std::nullopt); };
-    const IndexInfo index {QUuid::createUuid(), "i",          {"a"},        false, false, "btree",
-                           std::nullopt,        std::nullopt, std::nullopt, 0};
+    const IndexInfo index{QUuid::createUuid(), "i",          {"a"},        false, false, "btree",
+                          std::nullopt,        std::nullopt, std::nullopt, 0};
     const std::vector<std::tuple<const char*, std::function<void(EditBuffer&)>, bool>> cases = {
         {"a new edit", [](EditBuffer& b) { b.insertRow(); }, true},
         {"a new update", [](EditBuffer& b) { b.editCell("t", std::nullopt, row(7), "v", EditValue::null(), {}); },
@@ -348,13 +348,13 @@ TEST(EditBufferTest, tableQueries)
     EXPECT_FALSE(buffer.isTablePendingDrop("t"));
     EXPECT_TRUE(buffer.isColumnPendingDrop("c", "t"));
     EXPECT_FALSE(buffer.isColumnPendingDrop("c", "u"));
-    EXPECT_EQ(buffer.getPendingColumnDrops("t"), QSet<QString> {"c"});
+    EXPECT_EQ(buffer.getPendingColumnDrops("t"), QSet<QString>{"c"});
     EXPECT_TRUE(buffer.isIndexPendingDrop("i", "u"));
     EXPECT_FALSE(buffer.isIndexPendingDrop("i", "t"));
-    EXPECT_EQ(buffer.getPendingIndexDrops("u"), QSet<QString> {"i"});
+    EXPECT_EQ(buffer.getPendingIndexDrops("u"), QSet<QString>{"i"});
     EXPECT_TRUE(buffer.getPendingIndexDrops("t").isEmpty());
     EXPECT_TRUE(buffer.getPendingColumnAlterations("t").isEmpty());
-    EXPECT_EQ(buffer.getAllPendingRenames(), (QHash<QString, QString> {{"a", "c"}}));
+    EXPECT_EQ(buffer.getAllPendingRenames(), (QHash<QString, QString>{{"a", "c"}}));
     EXPECT_EQ(buffer.getPendingRenames("a"), std::optional<QString>("c"));
     EXPECT_FALSE(buffer.getPendingRenames("t").has_value());
 
@@ -362,7 +362,7 @@ TEST(EditBufferTest, tableQueries)
     buffer.alterColumn("t", QString("public"), "b", ColumnAlteration::dropDefault(), std::nullopt);
     const auto alterations = buffer.getPendingColumnAlterations("t");
     EXPECT_EQ(alterations.size(), 2);
-    EXPECT_EQ(alterations.value("a"), QList<ColumnAlteration> {ColumnAlteration::setType("text")});
+    EXPECT_EQ(alterations.value("a"), QList<ColumnAlteration>{ColumnAlteration::setType("text")});
     EXPECT_EQ(buffer.pendingEdits().last()->schema, std::optional<QString>("public"));
 }
 
@@ -383,14 +383,14 @@ TEST(EditBufferTest, clearingATableKeepsOtherTablesAndEditsWithoutTable)
     EditBuffer all;
     fill(all);
     all.clearChangesForTable("t");
-    EXPECT_EQ(describe(all.pendingEdits()), (QStringList {"truncate u", "update u{id=1} {v=1}", "rename - to x"}));
+    EXPECT_EQ(describe(all.pendingEdits()), (QStringList{"truncate u", "update u{id=1} {v=1}", "rename - to x"}));
 
     EditBuffer rows;
     fill(rows);
     rows.clearRowEditsForTable("t");
     EXPECT_EQ(
         describe(rows.pendingEdits()),
-        (QStringList {"drop column t.c", "truncate u", "update u{id=1} {v=1}", "rename - to x", "rename t to t2"}));
+        (QStringList{"drop column t.c", "truncate u", "update u{id=1} {v=1}", "rename - to x", "rename t to t2"}));
     // The table's original rows are forgotten, also those recorded with a schema.
     rows.editCell("t", QString("s"), row(1), "v", EditValue::integer(2), {{"v", "reloaded"}});
     EXPECT_EQ(rows.pendingEdits().last()->as<UpdateRowEdit>()->originalValues.value("v"),
@@ -414,7 +414,7 @@ TEST(EditBufferTest, removeEditsRemovesExactlyThoseIds)
     buffer.editCell("t", std::nullopt, row(1), "w", EditValue::integer(1), {});
     buffer.removeEdits(committed);
 
-    EXPECT_EQ(describe(buffer.pendingEdits()), (QStringList {"update t{id=1} {v=1, w=1}", "update t{id=3} {v=1}"}));
+    EXPECT_EQ(describe(buffer.pendingEdits()), (QStringList{"update t{id=1} {v=1, w=1}", "update t{id=3} {v=1}"}));
 }
 
 TEST(EditBufferTest, committedEditsStayUntilCleared)
@@ -437,7 +437,7 @@ TEST(EditBufferTest, committedEditsStayUntilCleared)
     EXPECT_TRUE(buffer.redoStack().isEmpty());
     // The registered table survives clearing.
     buffer.insertRow();
-    EXPECT_EQ(describe(buffer.pendingEdits()), QStringList {"insert t {}"});
+    EXPECT_EQ(describe(buffer.pendingEdits()), QStringList{"insert t {}"});
 }
 
 TEST(EditBufferTest, signalsComeAfterTheChangeAndOnlyForAChange)
@@ -454,7 +454,7 @@ TEST(EditBufferTest, signalsComeAfterTheChangeAndOnlyForAChange)
     buffer.editCell("t", std::nullopt, row(1), "v", EditValue::integer(1), {});
     buffer.editCell("t", std::nullopt, row(1), "v", EditValue::integer(2), {});
     buffer.deleteRow("t", std::nullopt, row(1), {});
-    EXPECT_EQ(sizesSeen, (QList<qsizetype> {1, 1, 1}));
+    EXPECT_EQ(sizesSeen, (QList<qsizetype>{1, 1, 1}));
     EXPECT_EQ(pending.count(), 3);
 
     buffer.removeColumnDrop("c", "t");
@@ -487,7 +487,7 @@ TEST(EditBufferTest, anObserverMayCallBackIntoTheBuffer)
         buffer.editCell("t", std::nullopt, row(2), "v", EditValue::integer(2), {});
     });
     buffer.editCell("t", std::nullopt, row(1), "v", EditValue::integer(1), {});
-    EXPECT_EQ(describe(buffer.pendingEdits()), QStringList {"update t{id=2} {v=2}"});
+    EXPECT_EQ(describe(buffer.pendingEdits()), QStringList{"update t{id=2} {v=2}"});
 }
 
 }  // namespace

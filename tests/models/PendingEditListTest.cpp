@@ -30,7 +30,7 @@ class Reference {
 public:
     // With one table and one kind, the table's positions of that kind grow
     // long, and go stale in numbers while the list shrinks.
-    Reference(quint32 seed, bool oneTableAndKind) : m_random(seed), m_oneTableAndKind(oneTableAndKind) { }
+    Reference(quint32 seed, bool oneTableAndKind) : m_random(seed), m_oneTableAndKind(oneTableAndKind) {}
 
     // While growing, most steps append; while shrinking, most remove an edit
     // from the middle, leaving empty slots for the next appends to clear away.
@@ -109,7 +109,7 @@ private:
         if (!m_expected.empty() && m_random.bounded(5) == 0)
             id = m_expected[m_random.bounded(quint32(m_expected.size()))]->id;
         const std::optional<QString> table = tables[m_oneTableAndKind ? 0 : m_random.bounded(3)];
-        const DatabaseEdit::Header header {id, QDateTime::currentDateTimeUtc(), table, std::nullopt};
+        const DatabaseEdit::Header header{id, QDateTime::currentDateTimeUtc(), table, std::nullopt};
         const RowIdentifier identifier = row(m_random.bounded(4));
         switch (m_oneTableAndKind ? Kind::updateRow : kinds[m_random.bounded(quint32(kinds.size()))]) {
         case Kind::updateRow:
