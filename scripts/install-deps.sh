@@ -11,7 +11,7 @@ packages=(
   postgresql-15 mariadb-server-core mariadb-client-core
   dbus-daemon gnome-keyring libsecret-tools
   xvfb xauth x11-apps imagemagick
-  openssl ca-certificates
+  openssl ca-certificates python3
   clang libclang-rt-14-dev libpg-query-dev
 )
 

@@ -15,6 +15,12 @@ namespace vorn {
 // there one job at a time, in submission order; the awaiting coroutine
 // resumes on its own (GUI) thread. An exception thrown by a job is rethrown
 // to the awaiting coroutine.
+//
+// Start the task in a statement of its own (`auto task = worker.run([..] {
+// .. }); co_await task;`), never with the lambda inside the co_await
+// expression: g++ 12 keeps a stray bitwise copy of a lambda temporary of a
+// co_await expression and destroys it too, releasing what it captured twice.
+// The same holds inside run() itself, which is why the future is named.
 class DriverWorker {
 public:
     DriverWorker();
@@ -28,7 +34,7 @@ public:
     {
         using Result = std::invoke_result_t<Job>;
         if constexpr (std::is_void_v<Result>) {
-            std::exception_ptr error = co_await QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
+            auto future = QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
                 try {
                     job();
                     return std::exception_ptr();
@@ -36,10 +42,11 @@ public:
                     return std::current_exception();
                 }
             });
+            std::exception_ptr error = co_await future;
             if (error)
                 std::rethrow_exception(error);
         } else {
-            Outcome<Result> outcome = co_await QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
+            auto future = QtConcurrent::run(&m_pool, [job = std::move(job)]() mutable {
                 Outcome<Result> result;
                 try {
                     result.value.emplace(job());
@@ -48,6 +55,7 @@ public:
                 }
                 return result;
             });
+            Outcome<Result> outcome = co_await future;
             if (outcome.error)
                 std::rethrow_exception(outcome.error);
             co_return std::move(*outcome.value);

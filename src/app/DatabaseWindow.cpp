@@ -1,0 +1,52 @@
+#include "DatabaseWindow.h"
+
+#include "views/main/MainDatabaseView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+namespace vorn {
+
+DatabaseWindow::DatabaseWindow(const QUuid& sessionId, std::shared_ptr<DatabaseSession> session,
+                               ConnectionManager& connectionManager, AppSettings& settings,
+                               std::function<void()> onDisconnect, QWidget* parent)
+    : QMainWindow(parent)
+    , m_sessionId(sessionId)
+    , m_mainView(new MainDatabaseView(std::move(session), connectionManager, settings, std::move(onDisconnect), this))
+{
+    setObjectName(QStringLiteral("database"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(m_mainView);
+    resize(1200, 800);
+    setWindowTitle(m_mainView->title());
+    connect(m_mainView, &MainDatabaseView::titleChanged, this, [this] { setWindowTitle(m_mainView->title()); });
+}
+
+DatabaseWindow* DatabaseWindow::active()
+{
+    // An alert of a database window is a window of its own.
+    for (QWidget* window = QApplication::activeWindow(); window; window = window->parentWidget()) {
+        if (auto* databaseWindow = qobject_cast<DatabaseWindow*>(window))
+            return databaseWindow;
+    }
+    return nullptr;
+}
+
+SidebarSelection& DatabaseWindow::sidebarSelection() const
+{
+    return m_mainView->sidebarSelection();
+}
+
+EditBuffer& DatabaseWindow::editBuffer() const
+{
+    return m_mainView->editBuffer();
+}
+
+void DatabaseWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed(m_sessionId);
+}
+
+}  // namespace vorn

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace vorn {
+
+// The default value of a column as MySQL's catalogue shows it: absent when
+// there is none, a text default as the bare text, an expression as written.
+class MySQLColumnDefault {
+public:
+    // MariaDB (since 10.2.7) writes COLUMN_DEFAULT as SQL: the word NULL for
+    // a nullable column without a default, text defaults as quoted literals.
+    static bool writesDefaultsAsSql(bool isMariaDB, unsigned long serverVersion);
+
+    static std::optional<QString> fromCatalogue(const std::optional<QString>& columnDefault, bool writtenAsSql);
+
+private:
+    static QString unquoteLiteral(const QString& literal);
+};
+
+}  // namespace vorn

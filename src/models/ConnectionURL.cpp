@@ -1,0 +1,149 @@
+#include "ConnectionURL.h"
+
+#include "Connection.h"
+#include "services/KeychainError.h"
+#include "services/KeychainService.h"
+
+#include <QUrl>
+
+namespace vorn {
+
+namespace {
+// RFC 3986 unreserved characters stay as they are anyway; the sub-delimiters
+// stay too.
+const QByteArray subDelimiters = QByteArrayLiteral("!$&'()*+,;=");
+
+QString encodedUserPart(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, subDelimiters));
+}
+
+// The reader percent-decodes the path and cuts it at "?" and "#".
+QString encodedPath(QString path)
+{
+    return path.replace(u'%', QStringLiteral("%25")).replace(u'?', QStringLiteral("%3F")).replace(u'#', QStringLiteral("%23"));
+}
+
+QString hostForURL(const QString& host)
+{
+    if (host.contains(u':') && !host.startsWith(u'['))
+        return u'[' + host + u']';
+    return host;
+}
+
+QString schemeOf(DatabaseType type)
+{
+    switch (type) {
+    case DatabaseType::postgres: return QStringLiteral("postgres");
+    case DatabaseType::mysql: return QStringLiteral("mysql");
+    case DatabaseType::mariadb: return QStringLiteral("mariadb");
+    case DatabaseType::sqlite: return QStringLiteral("sqlite");
+    }
+    return {};
+}
+
+std::optional<DatabaseType> typeOfScheme(const QString& scheme)
+{
+    const QString lower = scheme.toLower();
+    if (lower == QLatin1String("postgres") || lower == QLatin1String("postgresql"))
+        return DatabaseType::postgres;
+    if (lower == QLatin1String("mysql"))
+        return DatabaseType::mysql;
+    if (lower == QLatin1String("mariadb"))
+        return DatabaseType::mariadb;
+    if (lower == QLatin1String("sqlite"))
+        return DatabaseType::sqlite;
+    return std::nullopt;
+}
+
+// QUrl lower-cases host names; the host as written in the text keeps its
+// letter case (an SQLite file name, a server name as the user typed it).
+QString hostAsWritten(const QString& text, const QUrl& url)
+{
+    const QString host = url.host(QUrl::FullyDecoded);
+    const qsizetype schemeEnd = text.indexOf(QStringLiteral("://"));
+    if (host.isEmpty() || schemeEnd < 0)
+        return host;
+    const qsizetype start = schemeEnd + 3;
+    qsizetype end = start;
+    while (end < text.size() && !QStringView(u"/?#").contains(text[end]))
+        ++end;
+    const QString authority = text.sliced(start, end - start);
+    const QString written = QUrl::fromPercentEncoding(authority.sliced(authority.lastIndexOf(u'@') + 1).toUtf8());
+    // The host comes first, then the port, if any.
+    return written.startsWith(host, Qt::CaseInsensitive) ? written.left(host.size()) : host;
+}
+
+ConnectionURL serverURL(DatabaseType type, const QString& text, const QUrl& url)
+{
+    ConnectionURL result;
+    result.type = type;
+    result.host = hostAsWritten(text, url);
+    if (result.host.isEmpty())
+        result.host = QStringLiteral("localhost");
+    result.port = url.port(defaultPort(type));
+    result.username = url.userName(QUrl::FullyDecoded);
+    result.password = url.password(QUrl::FullyDecoded);
+    const QString path = url.path(QUrl::FullyDecoded);
+    result.database = path.startsWith(u'/') ? path.mid(1) : path;
+    return result;
+}
+
+ConnectionURL sqliteURL(const QString& text, const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty())
+        path = hostAsWritten(text, url);
+    if (!path.startsWith(u'/'))
+        path.prepend(u'/');
+    ConnectionURL result;
+    result.type = DatabaseType::sqlite;
+    result.filePath = path;
+    return result;
+}
+
+QCoro::Task<QString> passwordOrNothing(QUuid id)
+{
+    try {
+        co_return co_await KeychainService::loadPassword(id);
+    } catch (const KeychainError&) {
+        co_return QString();
+    }
+}
+}  // namespace
+
+std::optional<ConnectionURL> ConnectionURL::parse(const QString& text)
+{
+    const QUrl url(text);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    const std::optional<DatabaseType> type = typeOfScheme(url.scheme());
+    if (!type)
+        return std::nullopt;
+    if (*type == DatabaseType::sqlite)
+        return sqliteURL(text, url);
+    return serverURL(*type, text, url);
+}
+
+QCoro::Task<QString> ConnectionURL::write(Connection connection)
+{
+    if (connection.type == DatabaseType::sqlite)
+        co_return schemeOf(DatabaseType::sqlite) + QStringLiteral("://") + encodedPath(connection.sqliteFilePath());
+
+    QString url = schemeOf(connection.type) + QStringLiteral("://");
+    if (!connection.username.isEmpty()) {
+        url += encodedUserPart(connection.username);
+        const QString password = co_await passwordOrNothing(connection.id);
+        if (!password.isEmpty())
+            url += u':' + encodedUserPart(password);
+        url += u'@';
+    }
+    url += hostForURL(connection.host);
+    if (connection.port != defaultPort(connection.type))
+        url += u':' + QString::number(connection.port);
+    if (!connection.database.isEmpty())
+        url += u'/' + encodedPath(connection.database);
+    co_return url;
+}
+
+}  // namespace vorn

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+
+namespace vorn {
+
+class AppSettings;
+class ConnectionManager;
+class DatabaseSession;
+class DatabaseSidebarView;
+class DatabaseTabBar;
+class EditBuffer;
+class PageSizeBinding;
+class SidebarSelection;
+class TabContentArea;
+class TabModel;
+class TabViewFactory;
+
+// The content of one database window: the sidebar of tables beside the tab
+// bar and the tabs' content. It owns the window's edit buffer, sidebar
+// selection and tabs, connects the session when first shown, and reports a
+// failed connection in "Connection Failed".
+class MainDatabaseView : public QWidget {
+    Q_OBJECT
+
+public:
+    // onDisconnect ends the session; it may be empty.
+    MainDatabaseView(std::shared_ptr<DatabaseSession> session, ConnectionManager& connectionManager,
+                     AppSettings& settings, std::function<void()> onDisconnect, QWidget* parent = nullptr);
+    ~MainDatabaseView() override;
+
+    DatabaseSession& session() const { return *m_session; }
+    EditBuffer& editBuffer() const { return *m_editBuffer; }
+    SidebarSelection& sidebarSelection() const { return *m_sidebarSelection; }
+    TabModel& tabModel() const { return *m_tabModel; }
+    DatabaseSidebarView& sidebar() const { return *m_sidebar; }
+    DatabaseTabBar& tabBar() const { return *m_tabBar; }
+    TabContentArea& contentArea() const { return *m_contentArea; }
+
+    // "Name — Subtitle", the subtitle being the connection's label, else its
+    // custom label; just the name when it has neither.
+    QString title() const;
+
+    // The save request. With nothing pending in the buffer, every table tab
+    // with local edits is asked to commit them itself.
+    void saveAllChanges();
+
+Q_SIGNALS:
+    void titleChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildLayout();
+    void observeNotifications();
+    void installShortcuts();
+    void installDatabaseSwitchReset();
+    void sessionErrorChanged();
+    void showConnectionError();
+    void retryConnect();
+    void closeAfterFailedConnection();
+    void closeSelectedTabOrWindow();
+
+    std::shared_ptr<DatabaseSession> m_session;
+    AppSettings& m_settings;
+    std::function<void()> m_onDisconnect;
+    EditBuffer* m_editBuffer;
+    SidebarSelection* m_sidebarSelection;
+    TabModel* m_tabModel;
+    PageSizeBinding* m_pageSize;
+    std::unique_ptr<TabViewFactory> m_viewFactory;
+    DatabaseSidebarView* m_sidebar = nullptr;
+    DatabaseTabBar* m_tabBar = nullptr;
+    TabContentArea* m_contentArea = nullptr;
+    QPointer<QMessageBox> m_connectionError;
+    QPointer<QMessageBox> m_closeWarning;
+    bool m_wasShown = false;
+};
+
+}  // namespace vorn

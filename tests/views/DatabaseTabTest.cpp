@@ -1,0 +1,77 @@
+#include "views/main/DatabaseTab.h"
+#include "views/main/NewTableColumn.h"
+#include "views/main/NewTableTabState.h"
+#include "views/main/TableTabState.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+TEST(DatabaseTabTest, IdsAndViewIdentitiesFollowKindAndPayload)
+{
+    const QUuid uuid = QUuid::createUuid();
+    const QString upper = uuid.toString(QUuid::WithoutBraces).toUpper();
+    struct Case {
+        DatabaseTab tab;
+        QString id;
+        QString viewIdentity;
+    };
+    const Case cases[] = {
+        {DatabaseTab::table(QStringLiteral("orders")), QStringLiteral("table_orders"), QStringLiteral("table-orders")},
+        {DatabaseTab::table(QStringLiteral("a_b")), QStringLiteral("table_a_b"), QStringLiteral("table-a_b")},
+        {DatabaseTab::queryLog(), QStringLiteral("queryLog"), QStringLiteral("queryLog")},
+        {DatabaseTab::query(uuid), QStringLiteral("query_") + upper, QStringLiteral("query-") + upper},
+        {DatabaseTab::newTable(uuid), QStringLiteral("newTable_") + upper, QStringLiteral("newTable-") + upper},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.tab.id(), c.id);
+        EXPECT_EQ(c.tab.viewIdentity(), c.viewIdentity);
+    }
+    const QString queryId = DatabaseTab::query(uuid).id();
+    EXPECT_EQ(queryId.size(), 6 + 36);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^query_[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")).match(queryId).hasMatch());
+}
+
+TEST(DatabaseTabTest, EqualityAndHashFollowKindAndPayload)
+{
+    const QUuid uuid = QUuid::createUuid();
+    EXPECT_EQ(DatabaseTab::table(QStringLiteral("users")), DatabaseTab::table(QStringLiteral("users")));
+    EXPECT_EQ(qHash(DatabaseTab::table(QStringLiteral("users"))), qHash(DatabaseTab::table(QStringLiteral("users"))));
+    EXPECT_NE(DatabaseTab::table(QStringLiteral("Users")), DatabaseTab::table(QStringLiteral("users")));
+    EXPECT_NE(DatabaseTab::query(uuid), DatabaseTab::newTable(uuid));
+    EXPECT_EQ(DatabaseTab::queryLog(), DatabaseTab::queryLog());
+    EXPECT_NE(DatabaseTab::queryLog(), DatabaseTab::table(QString()));
+
+    const QSet<DatabaseTab> tabs{DatabaseTab::query(uuid), DatabaseTab::newTable(uuid), DatabaseTab::queryLog(),
+                                 DatabaseTab::table(QStringLiteral("users")), DatabaseTab::table(QStringLiteral("users"))};
+    EXPECT_EQ(tabs.size(), 4);
+}
+
+TEST(DatabaseTabTest, NewStatesStartAtTheirDefaults)
+{
+    const TableTabState table;
+    EXPECT_FALSE(table.queryResult);
+    EXPECT_FALSE(table.isLoading || table.hasLoaded || table.hasUnsavedEdits);
+    EXPECT_TRUE(table.hasPrimaryKey);
+    EXPECT_EQ(table.currentPage + table.refreshTrigger + table.commitTrigger + table.discardTrigger + table.changeCount, 0);
+    EXPECT_EQ(table.selectedView, TableBrowserViewMode::data);
+    EXPECT_EQ(toString(TableBrowserViewMode::structure), QStringLiteral("Schema"));
+
+    EXPECT_NE(NewTableTabState{}.id, NewTableTabState{}.id);
+
+    NewTableColumn column;
+    EXPECT_EQ(column.type, QStringLiteral("TEXT"));
+    EXPECT_TRUE(column.nullable);
+    NewTableColumn sameButId = column;
+    EXPECT_EQ(sameButId, column);
+    sameButId.id = QUuid::createUuid();
+    EXPECT_NE(sameButId, column);
+}
+
+}  // namespace
+}  // namespace vorn
