@@ -45,6 +45,7 @@ public:
     static EditValue fromLoaded(const std::optional<QString>& cell, const QString& columnType);
 
     Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::null; }
 
     // The text of a string or JSON value, or the plain notation of a decimal.
     QString text() const;
