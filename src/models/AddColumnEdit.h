@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseEdit.h"
 #include "ColumnDefinition.h"
+#include "DatabaseEdit.h"
 
 namespace vorn {
 
@@ -11,8 +11,7 @@ public:
     static constexpr Kind staticKind = Kind::addColumn;
 
     AddColumnEdit(Header header, ColumnDefinition column)
-        : DatabaseEdit(staticKind, std::move(header))
-        , column(std::move(column))
+        : DatabaseEdit(staticKind, std::move(header)), column(std::move(column))
     {
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseEdit.h"
 #include "ColumnAlteration.h"
+#include "DatabaseEdit.h"
 #include "database/ColumnInfo.h"
 
 #include <QList>
@@ -17,11 +17,9 @@ public:
     static constexpr Kind staticKind = Kind::alterColumn;
 
     AlterColumnEdit(Header header, QString columnName, QList<ColumnAlteration> alterations,
-        std::optional<ColumnInfo> originalColumn)
-        : DatabaseEdit(staticKind, std::move(header))
-        , columnName(std::move(columnName))
-        , alterations(std::move(alterations))
-        , originalColumn(std::move(originalColumn))
+                    std::optional<ColumnInfo> originalColumn)
+        : DatabaseEdit(staticKind, std::move(header)), columnName(std::move(columnName)),
+          alterations(std::move(alterations)), originalColumn(std::move(originalColumn))
     {
     }
 

@@ -15,12 +15,10 @@ class AlterIndexEdit final : public DatabaseEdit {
 public:
     static constexpr Kind staticKind = Kind::alterIndex;
 
-    AlterIndexEdit(
-        Header header, QString indexName, QList<IndexAlteration> alterations, std::optional<IndexInfo> originalIndex)
-        : DatabaseEdit(staticKind, std::move(header))
-        , indexName(std::move(indexName))
-        , alterations(std::move(alterations))
-        , originalIndex(std::move(originalIndex))
+    AlterIndexEdit(Header header, QString indexName, QList<IndexAlteration> alterations,
+                   std::optional<IndexInfo> originalIndex)
+        : DatabaseEdit(staticKind, std::move(header)), indexName(std::move(indexName)),
+          alterations(std::move(alterations)), originalIndex(std::move(originalIndex))
     {
     }
 

@@ -85,7 +85,8 @@ ColumnAlteration::Family ColumnAlteration::family() const
 
 size_t qHash(const ColumnAlteration& alteration, size_t seed)
 {
-    return qHashMulti(seed, int(alteration.kind()), alteration.text(), alteration.nullable(), alteration.defaultValue());
+    return qHashMulti(seed, int(alteration.kind()), alteration.text(), alteration.nullable(),
+                      alteration.defaultValue());
 }
 
 }  // namespace vorn

@@ -9,7 +9,17 @@ namespace vorn {
 // One change of an existing column.
 class ColumnAlteration {
 public:
-    enum class Kind { rename, setType, setNullable, setDefault, dropDefault, setCheck, dropCheck, setForeignKey, dropForeignKey };
+    enum class Kind {
+        rename,
+        setType,
+        setNullable,
+        setDefault,
+        dropDefault,
+        setCheck,
+        dropCheck,
+        setForeignKey,
+        dropForeignKey
+    };
     // A pending column change holds at most one alteration of each family.
     enum class Family { rename, type, nullability, defaultValue, checkConstraint, foreignKey };
 

@@ -11,9 +11,7 @@ public:
     static constexpr Kind staticKind = Kind::createIndex;
 
     CreateIndexEdit(Header header, IndexDefinition index, bool ifNotExists)
-        : DatabaseEdit(staticKind, std::move(header))
-        , index(std::move(index))
-        , ifNotExists(ifNotExists)
+        : DatabaseEdit(staticKind, std::move(header)), index(std::move(index)), ifNotExists(ifNotExists)
     {
     }
 

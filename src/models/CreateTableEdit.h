@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseEdit.h"
 #include "ColumnDefinition.h"
+#include "DatabaseEdit.h"
 
 #include <QList>
 #include <QStringList>
@@ -14,12 +14,10 @@ class CreateTableEdit final : public DatabaseEdit {
 public:
     static constexpr Kind staticKind = Kind::createTable;
 
-    CreateTableEdit(
-        Header header, QList<ColumnDefinition> columns, std::optional<QStringList> primaryKey, bool ifNotExists)
-        : DatabaseEdit(staticKind, std::move(header))
-        , columns(std::move(columns))
-        , primaryKey(std::move(primaryKey))
-        , ifNotExists(ifNotExists)
+    CreateTableEdit(Header header, QList<ColumnDefinition> columns, std::optional<QStringList> primaryKey,
+                    bool ifNotExists)
+        : DatabaseEdit(staticKind, std::move(header)), columns(std::move(columns)), primaryKey(std::move(primaryKey)),
+          ifNotExists(ifNotExists)
     {
     }
 

@@ -44,6 +44,9 @@ public:
         static Header fresh(std::optional<QString> table, std::optional<QString> schema);
     };
 
+    // A new random (version 4) id.
+    static QUuid freshId();
+
     virtual ~DatabaseEdit() = default;
 
     Kind kind() const { return m_kind; }

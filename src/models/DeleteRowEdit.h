@@ -11,8 +11,7 @@ public:
     static constexpr Kind staticKind = Kind::deleteRow;
 
     DeleteRowEdit(Header header, RowIdentifier rowIdentifier)
-        : DatabaseEdit(staticKind, std::move(header))
-        , rowIdentifier(std::move(rowIdentifier))
+        : DatabaseEdit(staticKind, std::move(header)), rowIdentifier(std::move(rowIdentifier))
     {
     }
 

@@ -12,9 +12,7 @@ public:
     static constexpr Kind staticKind = Kind::dropColumn;
 
     DropColumnEdit(Header header, QString columnName, bool cascade)
-        : DatabaseEdit(staticKind, std::move(header))
-        , columnName(std::move(columnName))
-        , cascade(cascade)
+        : DatabaseEdit(staticKind, std::move(header)), columnName(std::move(columnName)), cascade(cascade)
     {
     }
 

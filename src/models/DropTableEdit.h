@@ -10,9 +10,7 @@ public:
     static constexpr Kind staticKind = Kind::dropTable;
 
     DropTableEdit(Header header, bool cascade, bool ifExists)
-        : DatabaseEdit(staticKind, std::move(header))
-        , cascade(cascade)
-        , ifExists(ifExists)
+        : DatabaseEdit(staticKind, std::move(header)), cascade(cascade), ifExists(ifExists)
     {
     }
 

@@ -71,8 +71,7 @@ bool revertsIndex(const IndexAlteration& alteration, const std::optional<IndexIn
 
 }  // namespace
 
-template <class Edit, class Matches>
-void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
+template <class Edit, class Matches> void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
 {
     std::vector<Position> matching;
     for (const Position position : m_pending.ofTable(tableName, Edit::staticKind)) {
@@ -82,8 +81,7 @@ void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
     removeAll(matching);
 }
 
-template <class Edit, class Matches>
-bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
+template <class Edit, class Matches> bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
 {
     for (const Position position : m_pending.ofTable(tableName, Edit::staticKind)) {
         if (matches(*m_pending.at(position)->template as<Edit>()))
@@ -92,17 +90,15 @@ bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
     return false;
 }
 
-EditBuffer::EditBuffer(QObject* parent)
-    : QObject(parent)
-{
-}
+EditBuffer::EditBuffer(QObject* parent) : QObject(parent) {}
 
 QString EditBuffer::changeSummary() const
 {
     const qsizetype changes = m_pending.size();
     if (changes == 0)
         return QStringLiteral("No changes");
-    QString summary = QString::number(changes) + (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
+    QString summary
+        = QString::number(changes) + (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
     const qsizetype tables = m_pending.tableCount();
     if (tables > 0)
         summary += QStringLiteral(" in ") + QString::number(tables)
@@ -151,11 +147,12 @@ void EditBuffer::editCell(const QString& tableName, const std::optional<QString>
                           const RowMap& originalRow)
 {
     OriginalRows& originals = m_originalRows[tableName][schemaKey(schema)];
-    if (!originals.contains(rowIdentifier))
-        originals.insert(rowIdentifier, originalRow);
-    const EditValue original = originalValue(tableName, schema, rowIdentifier, column);
+    auto recorded = originals.find(rowIdentifier);
+    if (recorded == originals.end())
+        recorded = originals.insert(rowIdentifier, originalRow);
+    const EditValue original = loadedValue(*recorded, tableName, column);
 
-    const PendingEditList::Positions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
+    const PendingEditList::FewPositions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
     if (updates.empty()) {
         append(std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
                                                      ColumnValues{{column, newValue}},
@@ -168,8 +165,9 @@ void EditBuffer::editCell(const QString& tableName, const std::optional<QString>
         ColumnValues originalValues = update->originalValues;
         if (!originalValues.contains(column))
             originalValues.insert(column, original);
-        replace(position, std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
-                                                                std::move(changes), std::move(originalValues)));
+        replace(position,
+                std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
+                                                      std::move(changes), std::move(originalValues)));
     }
     announce();
 }
@@ -178,7 +176,7 @@ void EditBuffer::deleteRow(const QString& tableName, const std::optional<QString
                            const RowIdentifier& rowIdentifier, const RowMap& originalRow)
 {
     m_originalRows[tableName][schemaKey(schema)].insert(rowIdentifier, originalRow);
-    const PendingEditList::Positions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
+    const PendingEditList::FewPositions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
     removeAll(std::vector<Position>(updates.begin(), updates.end()));
     if (m_pending.ofRow(tableName, Kind::deleteRow, rowIdentifier).empty())
         append(std::make_shared<const DeleteRowEdit>(Header::fresh(tableName, schema), rowIdentifier));
@@ -193,7 +191,7 @@ void EditBuffer::createTable(std::shared_ptr<const CreateTableEdit> edit)
 void EditBuffer::removeCreateTable(const QUuid& id)
 {
     std::vector<Position> creates;
-    for (const Position position : m_pending.withIds({id})) {
+    for (const Position position : m_pending.insertsAndCreatesWithId(id)) {
         if (m_pending.at(position)->kind() == Kind::createTable)
             creates.push_back(position);
     }
@@ -256,12 +254,12 @@ bool EditBuffer::hasEditsForTable(const QString& tableName) const
 
 bool EditBuffer::isTablePendingTruncate(const QString& tableName) const
 {
-    return !m_pending.ofTable(tableName, Kind::truncateTable).empty();
+    return m_pending.hasOfTable(tableName, Kind::truncateTable);
 }
 
 bool EditBuffer::isTablePendingDrop(const QString& tableName) const
 {
-    return !m_pending.ofTable(tableName, Kind::dropTable).empty();
+    return m_pending.hasOfTable(tableName, Kind::dropTable);
 }
 
 bool EditBuffer::isIndexPendingDrop(const QString& indexName, const QString& tableName) const
@@ -313,9 +311,8 @@ QHash<QString, QList<ColumnAlteration>> EditBuffer::getPendingColumnAlterations(
     return alterations;
 }
 
-void EditBuffer::alterColumn(const QString& tableName, const std::optional<QString>& schema,
-                             const QString& columnName, const ColumnAlteration& alteration,
-                             const std::optional<ColumnInfo>& originalColumn)
+void EditBuffer::alterColumn(const QString& tableName, const std::optional<QString>& schema, const QString& columnName,
+                             const ColumnAlteration& alteration, const std::optional<ColumnInfo>& originalColumn)
 {
     const AlterColumnEdit* existing = nullptr;
     Position position = 0;
@@ -349,8 +346,9 @@ void EditBuffer::alterColumn(const QString& tableName, const std::optional<QStri
     } else {
         if (!reverts)
             alterations.append(alteration);
-        replace(position, std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
-                                                                  std::move(alterations), original));
+        replace(position,
+                std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
+                                                        std::move(alterations), original));
     }
     emptyRedoStack();
     announce();
@@ -408,8 +406,9 @@ void EditBuffer::alterIndex(const QString& tableName, const std::optional<QStrin
     } else {
         if (!reverts)
             alterations.append(alteration);
-        replace(position, std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
-                                                                 std::move(alterations), original));
+        replace(position,
+                std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
+                                                       std::move(alterations), original));
     }
     emptyRedoStack();
     announce();
@@ -423,10 +422,10 @@ void EditBuffer::removeIndexAlterations(const QString& indexName, const QString&
 
 std::optional<QString> EditBuffer::getPendingRenames(const QString& tableName) const
 {
-    const PendingEditList::Positions& renames = m_pending.ofTable(tableName, Kind::renameTable);
+    const std::vector<Position> renames = m_pending.ofTable(tableName, Kind::renameTable);
     if (renames.empty())
         return std::nullopt;
-    return m_pending.at(*renames.rbegin())->as<RenameTableEdit>()->newName;
+    return m_pending.at(renames.back())->as<RenameTableEdit>()->newName;
 }
 
 void EditBuffer::removePendingRename(const QString& tableName)
@@ -521,7 +520,7 @@ void EditBuffer::deleteRow(const RowIdentifier& rowIdentifier, const RowMap& ori
 QUuid EditBuffer::insertRow()
 {
     if (!m_legacyTableName)
-        return QUuid::createUuid();
+        return DatabaseEdit::freshId();
     auto insert = std::make_shared<const InsertRowEdit>(Header::fresh(m_legacyTableName, std::nullopt), ColumnValues());
     const QUuid id = insert->id;
     addEdit(std::move(insert));
@@ -530,17 +529,18 @@ QUuid EditBuffer::insertRow()
 
 void EditBuffer::editNewRowCell(const QUuid& rowID, const QString& column, const QString& value)
 {
-    const std::optional<Position> position = m_pending.firstWithId(rowID);
+    std::optional<Position> position;
+    for (const Position candidate : m_pending.insertsAndCreatesWithId(rowID)) {
+        if (!m_pending.at(candidate)->isDDL()) {
+            position = candidate;
+            break;
+        }
+    }
     if (!position)
         return;
     const DatabaseEditPtr& edit = m_pending.at(*position);
-    ColumnValues columns;
-    if (const auto* insert = edit->as<InsertRowEdit>())
-        columns = insert->columns;
-    else if (const auto* insertWithValues = edit->as<InsertRowEditWithID>())
-        columns = insertWithValues->columns;
-    else
-        return;
+    const auto* insert = edit->as<InsertRowEdit>();
+    ColumnValues columns = insert ? insert->columns : edit->as<InsertRowEditWithID>()->columns;
     const QString type = edit->table ? columnType(*edit->table, column) : QStringLiteral("text");
     columns.insert(column, EditValue::from(value, type));
     const Header header{rowID, QDateTime::currentDateTimeUtc(), edit->table, edit->schema};
@@ -553,14 +553,14 @@ EditBuffer::SchemaKey EditBuffer::schemaKey(const std::optional<QString>& schema
     return schema ? SchemaKey{true, *schema} : SchemaKey{false, QString()};
 }
 
-// The cell as recorded in the row's original, typed by the registered column
-// type; an absent column or a NULL cell is NULL.
-EditValue EditBuffer::originalValue(const QString& tableName, const std::optional<QString>& schema,
-                                    const RowIdentifier& rowIdentifier, const QString& column) const
+// A cell of a recorded original row, typed by the registered column type;
+// an absent column or a NULL cell is NULL.
+EditValue EditBuffer::loadedValue(const RowMap& row, const QString& tableName, const QString& column) const
 {
-    const RowMap row = m_originalRows.value(tableName).value(schemaKey(schema)).value(rowIdentifier);
-    const std::optional<QString> cell = row.value(column);
-    return EditValue::fromLoaded(cell ? std::optional<QStringView>(*cell) : std::nullopt, columnType(tableName, column));
+    const std::optional<QString>* cell = row.find(column);
+    if (!cell)
+        return EditValue::null();
+    return EditValue::fromLoaded(*cell, columnType(tableName, column));
 }
 
 void EditBuffer::append(DatabaseEditPtr edit)

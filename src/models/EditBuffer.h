@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddColumnEdit.h"
 #include "AlterColumnEdit.h"
 #include "AlterIndexEdit.h"
 #include "ColumnAlteration.h"
@@ -16,7 +17,6 @@
 #include "RenameTableEdit.h"
 #include "RowIdentifier.h"
 #include "TruncateTableEdit.h"
-#include "AddColumnEdit.h"
 #include "database/ColumnInfo.h"
 #include "database/IndexInfo.h"
 #include "database/SqlDialect.h"
@@ -170,16 +170,13 @@ private:
     };
 
     static SchemaKey schemaKey(const std::optional<QString>& schema);
-    EditValue originalValue(const QString& tableName, const std::optional<QString>& schema,
-                            const RowIdentifier& rowIdentifier, const QString& column) const;
+    EditValue loadedValue(const RowMap& row, const QString& tableName, const QString& column) const;
 
     void append(DatabaseEditPtr edit);
     void replace(Position position, DatabaseEditPtr edit);
     void removeAll(const std::vector<Position>& positions);
-    template <class Edit, class Matches>
-    void removeOfTable(const QString& tableName, Matches matches);
-    template <class Edit, class Matches>
-    bool anyOfTable(const QString& tableName, Matches matches) const;
+    template <class Edit, class Matches> void removeOfTable(const QString& tableName, Matches matches);
+    template <class Edit, class Matches> bool anyOfTable(const QString& tableName, Matches matches) const;
     void emptyRedoStack();
     void forgetOriginalRows(const QString& tableName);
     void announce();

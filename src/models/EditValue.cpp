@@ -126,8 +126,8 @@ std::optional<QString> plainDecimal(QStringView text)
 
 bool isDecimalType(const QString& type)
 {
-    return type.contains(u"float") || type.contains(u"double") || type.contains(u"numeric")
-        || type.contains(u"decimal") || type == u"real" || type == u"money";
+    return type.contains(u"float") || type.contains(u"double") || type.contains(u"numeric") || type.contains(u"decimal")
+        || type == u"real" || type == u"money";
 }
 
 bool isIntegerType(const QString& type)
@@ -195,27 +195,29 @@ EditValue EditValue::sqlDefault()
     return EditValue(Kind::sqlDefault, std::monostate());
 }
 
-EditValue EditValue::from(QStringView text, QStringView columnType)
+EditValue EditValue::from(const QString& text, const QString& columnType)
 {
     const QStringView trimmed = trimBlanks(text);
-    const QString keyword = trimmed.toString().toUpper();
-    if (keyword == u"NULL")
-        return null();
-    if (keyword == u"DEFAULT")
-        return sqlDefault();
-    return typed(trimmed, columnType);
+    if (trimmed.size() == 4 || trimmed.size() == 7) {
+        const QString keyword = trimmed.toString().toUpper();
+        if (keyword == u"NULL")
+            return null();
+        if (keyword == u"DEFAULT")
+            return sqlDefault();
+    }
+    return typed(trimmed.size() == text.size() ? text : trimmed.toString(), columnType);
 }
 
-EditValue EditValue::fromLoaded(std::optional<QStringView> cell, QStringView columnType)
+EditValue EditValue::fromLoaded(const std::optional<QString>& cell, const QString& columnType)
 {
     if (!cell)
         return null();
     return typed(*cell, columnType);
 }
 
-EditValue EditValue::typed(QStringView text, QStringView columnType)
+EditValue EditValue::typed(const QString& text, const QString& columnType)
 {
-    const QString type = columnType.toString().toLower();
+    const QString type = columnType.toLower();
     if (type.contains(u"bool")) {
         if (const std::optional<bool> value = readBooleanWord(text))
             return boolean(*value);
@@ -229,8 +231,8 @@ EditValue EditValue::typed(QStringView text, QStringView columnType)
             return std::move(*value);
     }
     if (type == u"json" || type == u"jsonb")
-        return json(text.toString());
-    return string(text.toString());
+        return json(text);
+    return string(text);
 }
 
 QString EditValue::text() const

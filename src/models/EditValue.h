@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ColumnMap.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -38,10 +39,10 @@ public:
     // What the user typed into a cell of a column of this type: "NULL" and
     // "DEFAULT" (any case, blanks and tabs around) are the keywords; then the
     // type decides between boolean, integer, decimal, JSON and text.
-    static EditValue from(QStringView text, QStringView columnType);
+    static EditValue from(const QString& text, const QString& columnType);
     // A cell as it was loaded: absent is NULL, and text is typed by the column
     // type exactly as it is (no trimming, no keywords).
-    static EditValue fromLoaded(std::optional<QStringView> cell, QStringView columnType);
+    static EditValue fromLoaded(const std::optional<QString>& cell, const QString& columnType);
 
     Kind kind() const { return m_kind; }
     bool isNull() const { return m_kind == Kind::null; }
@@ -63,7 +64,7 @@ private:
     using Payload = std::variant<std::monostate, qint64, QString, QByteArray, Elements>;
 
     EditValue(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) {}
-    static EditValue typed(QStringView text, QStringView columnType);
+    static EditValue typed(const QString& text, const QString& columnType);
 
     Kind m_kind = Kind::null;
     // integer, boolean and date (milliseconds since the epoch) keep a number;
@@ -76,6 +77,6 @@ private:
 size_t qHash(const EditValue& value, size_t seed = 0);
 
 // Values keyed by column name, in name order.
-using ColumnValues = QMap<QString, EditValue>;
+using ColumnValues = ColumnMap<EditValue>;
 
 }  // namespace vorn

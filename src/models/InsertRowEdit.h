@@ -11,8 +11,7 @@ public:
     static constexpr Kind staticKind = Kind::insertRow;
 
     InsertRowEdit(Header header, ColumnValues columns)
-        : DatabaseEdit(staticKind, std::move(header))
-        , columns(std::move(columns))
+        : DatabaseEdit(staticKind, std::move(header)), columns(std::move(columns))
     {
     }
 

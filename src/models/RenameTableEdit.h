@@ -12,8 +12,7 @@ public:
     static constexpr Kind staticKind = Kind::renameTable;
 
     RenameTableEdit(Header header, QString newName)
-        : DatabaseEdit(staticKind, std::move(header))
-        , newName(std::move(newName))
+        : DatabaseEdit(staticKind, std::move(header)), newName(std::move(newName))
     {
     }
 

@@ -15,7 +15,7 @@ const QString comma = QStringLiteral(", ");
 RowCountCheck rowCountCheck(const RowIdentifier& identifier)
 {
     // A row found by all its cells may have twins, of which only one is meant.
-    return identifier.identifierType == RowIdentifier::IdentifierType::primaryKey ? RowCountCheck::atLeastOne
+    return identifier.identifierType() == RowIdentifier::IdentifierType::primaryKey ? RowCountCheck::atLeastOne
                                                                                   : RowCountCheck::exactlyOne;
 }
 
@@ -49,12 +49,12 @@ EditStatement RowEditSql::insert(const DatabaseEdit& edit, const ColumnValues& c
     const bool isSQLite = m_text.dialect() == SqlDialect::sqlite;
     QStringList names;
     QStringList values;
-    for (auto column = columns.cbegin(); column != columns.cend(); ++column) {
+    for (const auto& [column, value] : columns) {
         // SQLite takes no DEFAULT among the values; a column left out gets its default.
-        if (isSQLite && column.value().kind() == EditValue::Kind::sqlDefault)
+        if (isSQLite && value.kind() == EditValue::Kind::sqlDefault)
             continue;
-        names.append(columnName(edit, column.key()));
-        values.append(m_text.literal(column.value()));
+        names.append(columnName(edit, column));
+        values.append(m_text.literal(value));
     }
     QString sql = QStringLiteral("INSERT INTO ") + tableReference(edit);
     if (names.isEmpty())
@@ -69,11 +69,11 @@ EditStatement RowEditSql::update(const DatabaseEdit& edit, const ColumnValues& c
                                  const RowIdentifier& identifier) const
 {
     QStringList assignments;
-    for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
-        if (m_text.dialect() == SqlDialect::sqlite && change.value().kind() == EditValue::Kind::sqlDefault)
-            throw DatabaseError::unsupportedOperation(QStringLiteral("SQLite cannot set column \"") + change.key()
+    for (const auto& [column, value] : changes) {
+        if (m_text.dialect() == SqlDialect::sqlite && value.kind() == EditValue::Kind::sqlDefault)
+            throw DatabaseError::unsupportedOperation(QStringLiteral("SQLite cannot set column \"") + column
                                                       + QStringLiteral("\" back to its default in an UPDATE"));
-        assignments.append(columnName(edit, change.key()) + QStringLiteral(" = ") + m_text.literal(change.value()));
+        assignments.append(columnName(edit, column) + QStringLiteral(" = ") + m_text.literal(value));
     }
     const QString sql = QStringLiteral("UPDATE ") + tableReference(edit) + QStringLiteral(" SET ")
         + assignments.join(comma) + QStringLiteral(" WHERE ") + whereClause(edit, identifier);
@@ -90,12 +90,12 @@ EditStatement RowEditSql::deleteRow(const DatabaseEdit& edit, const RowIdentifie
 QString RowEditSql::whereClause(const DatabaseEdit& edit, const RowIdentifier& identifier) const
 {
     QStringList terms;
-    for (auto column = identifier.columns.cbegin(); column != identifier.columns.cend(); ++column) {
-        const QString name = columnName(edit, column.key());
-        if (column.value().isNull())
+    for (const auto& [column, value] : identifier.columns()) {
+        const QString name = columnName(edit, column);
+        if (value.isNull())
             terms.append(name + QStringLiteral(" IS NULL"));
         else
-            terms.append(name + QStringLiteral(" = ") + m_text.literal(column.value()));
+            terms.append(name + QStringLiteral(" = ") + m_text.literal(value));
     }
     return terms.join(QStringLiteral(" AND "));
 }

@@ -1,15 +1,12 @@
 #include "RowIdentifier.h"
 
-#include <QHashFunctions>
-
 namespace vorn {
 
 namespace {
 
 EditValue loadedValue(const RowValues& row, qsizetype position, const QString& columnType)
 {
-    const std::optional<QString>& cell = row[size_t(position)];
-    return EditValue::fromLoaded(cell ? std::optional<QStringView>(*cell) : std::nullopt, columnType);
+    return EditValue::fromLoaded(row[size_t(position)], columnType);
 }
 
 qsizetype positionOfColumn(const QList<ColumnInfo>& columns, const QString& name)
@@ -23,20 +20,22 @@ qsizetype positionOfColumn(const QList<ColumnInfo>& columns, const QString& name
 
 }  // namespace
 
-size_t qHash(const RowIdentifier& identifier, size_t seed)
+RowIdentifier::RowIdentifier(ColumnValues columns, IdentifierType identifierType)
+    : m_columns(std::move(columns)), m_identifierType(identifierType)
 {
+    // The map is ordered by name, so equal maps hash alike. The process-wide
+    // seed keeps the hash as hard to aim collisions at as any table's.
     using ::qHash;
-    // The map is ordered by name, so equal maps hash alike.
-    size_t hash = qHash(int(identifier.identifierType), seed);
-    for (auto entry = identifier.columns.cbegin(); entry != identifier.columns.cend(); ++entry)
-        hash = qHash(entry.value(), qHash(entry.key(), hash));
-    return hash;
+    size_t hash = qHash(int(m_identifierType), QHashSeed::globalSeed());
+    for (const auto& [name, value] : m_columns)
+        hash = qHash(value, qHash(name, hash));
+    m_hash = hash;
 }
 
 std::optional<RowIdentifier> makeRowIdentifier(const RowValues& row, const QList<ColumnInfo>& columns)
 {
     const qsizetype cellCount = qsizetype(row.size());
-    RowIdentifier identifier;
+    ColumnValues keyValues;
     bool hasPrimaryKey = false;
     for (const ColumnInfo& column : columns) {
         if (!column.isPrimaryKey)
@@ -45,17 +44,17 @@ std::optional<RowIdentifier> makeRowIdentifier(const RowValues& row, const QList
         const qsizetype position = positionOfColumn(columns, column.name);
         if (position >= cellCount)
             return std::nullopt;
-        identifier.columns.insert(column.name, loadedValue(row, position, column.type));
+        keyValues.insert(column.name, loadedValue(row, position, column.type));
     }
     if (hasPrimaryKey)
-        return identifier;
+        return RowIdentifier(std::move(keyValues), RowIdentifier::IdentifierType::primaryKey);
 
-    identifier.identifierType = RowIdentifier::IdentifierType::allColumns;
+    ColumnValues allValues;
     for (qsizetype i = 0; i < columns.size() && i < cellCount; ++i)
-        identifier.columns.insert(columns[i].name, loadedValue(row, i, columns[i].type));
-    if (identifier.columns.isEmpty())
+        allValues.insert(columns[i].name, loadedValue(row, i, columns[i].type));
+    if (allValues.isEmpty())
         return std::nullopt;
-    return identifier;
+    return RowIdentifier(std::move(allValues), RowIdentifier::IdentifierType::allColumns);
 }
 
 RowMap rowToDictionary(const RowValues& row, const QList<ColumnInfo>& columns)

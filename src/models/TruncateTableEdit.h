@@ -10,9 +10,7 @@ public:
     static constexpr Kind staticKind = Kind::truncateTable;
 
     TruncateTableEdit(Header header, bool restartIdentity, bool cascade)
-        : DatabaseEdit(staticKind, std::move(header))
-        , restartIdentity(restartIdentity)
-        , cascade(cascade)
+        : DatabaseEdit(staticKind, std::move(header)), restartIdentity(restartIdentity), cascade(cascade)
     {
     }
 

@@ -86,8 +86,8 @@ Step alterA(const ColumnAlteration& alteration, const std::optional<ColumnInfo>&
 Step addColumnZ()
 {
     return [](EditBuffer& buffer) {
-        buffer.addColumn(std::make_shared<const AddColumnEdit>(DatabaseEdit::Header::fresh("t", std::nullopt),
-                                                               definition("z")));
+        buffer.addColumn(
+            std::make_shared<const AddColumnEdit>(DatabaseEdit::Header::fresh("t", std::nullopt), definition("z")));
     };
 }
 
@@ -99,9 +99,7 @@ TEST(EditBufferSequenceTest, columnAlterationsCoalesce)
     ColumnInfo asText = loadedColumn();
     asText.type = "text";
     const std::vector<SequenceCase> cases = {
-        {"a type that differs only in letter case queues nothing",
-         {alterA(ColumnAlteration::setType("INTEGER"))},
-         {}},
+        {"a type that differs only in letter case queues nothing", {alterA(ColumnAlteration::setType("INTEGER"))}, {}},
         {"NOT NULL and back to nullable leaves nothing",
          {alterA(ColumnAlteration::setNullable(false)), alterA(ColumnAlteration::setNullable(true))},
          {}},
@@ -143,22 +141,19 @@ TEST(EditBufferSequenceTest, columnAlterationsCoalesce)
           alter("t", "c", ColumnAlteration::dropForeignKey(), test::column("c", "integer"))},
          {"alter t.b [fk(public.users(id))] @2"}},
         {"without an original every alteration is queued; a later original is kept",
-         {alterA(ColumnAlteration::setType("integer"), std::nullopt),
-          alterA(ColumnAlteration::setNullable(false)),
+         {alterA(ColumnAlteration::setType("integer"), std::nullopt), alterA(ColumnAlteration::setNullable(false)),
           alterA(ColumnAlteration::setNullable(true), std::nullopt)},
          {"alter t.a [type(integer)] @2"}},
         {"the first original is never replaced",
          {alterA(ColumnAlteration::setNullable(false)), alterA(ColumnAlteration::setType("integer"), asText)},
          {"alter t.a [nullable(false)] @1"}},
         {"other columns and other tables get edits of their own",
-         {alterA(ColumnAlteration::setType("text")),
-          alter("t", "b", ColumnAlteration::setType("text"), std::nullopt),
+         {alterA(ColumnAlteration::setType("text")), alter("t", "b", ColumnAlteration::setType("text"), std::nullopt),
           alter("u", "a", ColumnAlteration::setType("text"), std::nullopt),
           alterA(ColumnAlteration::setNullable(false))},
          {"alter t.a [type(text), nullable(false)] @3", "alter t.b [type(text)] @1", "alter u.a [type(text)] @2"}},
         {"removing a column's alterations leaves the others",
-         {alterA(ColumnAlteration::setType("text")),
-          alter("t", "b", ColumnAlteration::setType("text"), std::nullopt),
+         {alterA(ColumnAlteration::setType("text")), alter("t", "b", ColumnAlteration::setType("text"), std::nullopt),
           [](EditBuffer& buffer) { buffer.removeColumnAlterations("a", "t"); },
           [](EditBuffer& buffer) { buffer.removeColumnAlterations("b", "u"); }},
          {"alter t.b [type(text)] @1"}},
@@ -184,7 +179,8 @@ Step alterIndex(const IndexAlteration& alteration, const std::optional<IndexInfo
 TEST(EditBufferSequenceTest, indexAlterationsCoalesce)
 {
     const std::vector<SequenceCase> cases = {
-        {"the algorithm compares with letter case", {alterIndex(IndexAlteration::setAlgorithm("BTREE"))},
+        {"the algorithm compares with letter case",
+         {alterIndex(IndexAlteration::setAlgorithm("BTREE"))},
          {"alter index t.idx [algorithm(BTREE)] @0"}},
         {"the same algorithm queues nothing", {alterIndex(IndexAlteration::setAlgorithm("btree"))}, {}},
         {"columns compare as joined by a comma and a space",
@@ -222,8 +218,7 @@ TEST(EditBufferSequenceTest, indexAlterationsCoalesce)
     runCases(cases);
 }
 
-template <class Edit, class... Fields>
-Step add(const QString& table, Fields... fields)
+template <class Edit, class... Fields> Step add(const QString& table, Fields... fields)
 {
     return [=](EditBuffer& buffer) {
         buffer.addEdit(std::make_shared<const Edit>(DatabaseEdit::Header::fresh(table, std::nullopt), fields...));
@@ -251,7 +246,8 @@ TEST(EditBufferSequenceTest, tableEditsAndPendingDrops)
         };
     };
     const std::vector<SequenceCase> cases = {
-        {"a drop replaces the table's pending truncates", {truncate("t"), truncate("u"), truncate("t"), drop("t")},
+        {"a drop replaces the table's pending truncates",
+         {truncate("t"), truncate("u"), truncate("t"), drop("t")},
          {"truncate u @1", "drop t @3"}},
         {"a truncate after a drop stays", {drop("t"), truncate("t")}, {"drop t @0", "truncate t @1"}},
         {"the new-table tab replaces its create by id",
@@ -287,7 +283,7 @@ TEST(EditBufferSequenceTest, tableEditsAndPendingDrops)
 
 RowIdentifier row(qint64 id)
 {
-    return RowIdentifier{{{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey};
+    return RowIdentifier({{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey);
 }
 
 Step edit(qint64 id, const QString& column, const QString& value, const QString& table = "t")
@@ -304,27 +300,24 @@ Step deleteRow(qint64 id)
 
 TEST(EditBufferSequenceTest, rowEditsMerge)
 {
-    RowIdentifier allColumns = row(1);
-    allColumns.identifierType = RowIdentifier::IdentifierType::allColumns;
+    const RowIdentifier allColumns(row(1).columns(), RowIdentifier::IdentifierType::allColumns);
     auto insertId = std::make_shared<QUuid>();
     const std::vector<SequenceCase> cases = {
         {"the same cell twice: one update in the first one's place, with a new id",
          {edit(1, "v", "a"), edit(2, "v", "a"), edit(1, "v", "b")},
          {"update t{id=1} {v=b} @2", "update t{id=2} {v=a} @1"}},
-        {"two cells of one row: one update", {edit(1, "v", "a"), edit(1, "w", "b")},
-         {"update t{id=1} {v=a, w=b} @1"}},
-        {"the same row in two tables: two updates", {edit(1, "v", "a"), edit(1, "v", "a", "u")},
+        {"two cells of one row: one update", {edit(1, "v", "a"), edit(1, "w", "b")}, {"update t{id=1} {v=a, w=b} @1"}},
+        {"the same row in two tables: two updates",
+         {edit(1, "v", "a"), edit(1, "v", "a", "u")},
          {"update t{id=1} {v=a} @0", "update u{id=1} {v=a} @1"}},
         {"an identity by all columns never merges with a primary key",
          {edit(1, "v", "a"),
-          [=](EditBuffer& buffer) {
-              buffer.editCell("t", std::nullopt, allColumns, "v", EditValue::string("b"), {});
-          }},
+          [=](EditBuffer& buffer) { buffer.editCell("t", std::nullopt, allColumns, "v", EditValue::string("b"), {}); }},
          {"update t{id=1} {v=a} @0", "update t{id=1} {v=b} @1"}},
-        {"a delete drops the row's update", {edit(1, "v", "a"), edit(2, "v", "a"), deleteRow(1)},
+        {"a delete drops the row's update",
+         {edit(1, "v", "a"), edit(2, "v", "a"), deleteRow(1)},
          {"update t{id=2} {v=a} @1", "delete t{id=1} @2"}},
-        {"one delete per row", {deleteRow(1), deleteRow(1), edit(1, "v", "a"), deleteRow(1)},
-         {"delete t{id=1} @0"}},
+        {"one delete per row", {deleteRow(1), deleteRow(1), edit(1, "v", "a"), deleteRow(1)}, {"delete t{id=1} @0"}},
         {"a new row keeps its id and place as it gets values",
          {[](EditBuffer& buffer) { buffer.registerTableSchema("t", {test::column("n", "integer")}); },
           [=](EditBuffer& buffer) { *insertId = buffer.insertRow(); }, edit(1, "v", "a"),

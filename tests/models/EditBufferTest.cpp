@@ -16,11 +16,10 @@ using Header = DatabaseEdit::Header;
 
 RowIdentifier row(qint64 id)
 {
-    return RowIdentifier{{{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey};
+    return RowIdentifier({{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey);
 }
 
-template <class Edit>
-const Edit& pendingAt(const EditBuffer& buffer, qsizetype index)
+template <class Edit> const Edit& pendingAt(const EditBuffer& buffer, qsizetype index)
 {
     const Edit* edit = buffer.pendingEdits().at(index)->as<Edit>();
     EXPECT_NE(edit, nullptr);
@@ -56,9 +55,9 @@ TEST(EditBufferTest, originalValuesAreTheLoadedCellsAsTheyAre)
     buffer.editCell("t", std::nullopt, row(1), "missing", EditValue::integer(1), loaded);
 
     const auto& update = pendingAt<UpdateRowEdit>(buffer, 0);
-    EXPECT_EQ(update.originalValues, (ColumnValues{{"note", EditValue::string("NULL")},
-                                                   {"n", EditValue::null()},
-                                                   {"missing", EditValue::null()}}));
+    EXPECT_EQ(
+        update.originalValues,
+        (ColumnValues{{"note", EditValue::string("NULL")}, {"n", EditValue::null()}, {"missing", EditValue::null()}}));
 }
 
 TEST(EditBufferTest, originalRowsAreRecordedPerSchema)
@@ -70,8 +69,7 @@ TEST(EditBufferTest, originalRowsAreRecordedPerSchema)
     ASSERT_EQ(buffer.pendingEdits().size(), 1);
     const auto& update = pendingAt<UpdateRowEdit>(buffer, 0);
     EXPECT_FALSE(update.schema.has_value());
-    EXPECT_EQ(update.originalValues,
-              (ColumnValues{{"a", EditValue::string("a1")}, {"b", EditValue::string("b2")}}));
+    EXPECT_EQ(update.originalValues, (ColumnValues{{"a", EditValue::string("a1")}, {"b", EditValue::string("b2")}}));
 }
 
 TEST(EditBufferTest, aRepeatedDeleteReplacesTheRecordedOriginalRow)
@@ -133,10 +131,11 @@ TEST(EditBufferTest, aNewRowIsTypedByTheColumnsOfItsOwnTable)
     const auto& insert = pendingAt<InsertRowEditWithID>(buffer, 0);
     EXPECT_EQ(insert.id, rowId);
     EXPECT_EQ(insert.table, std::optional<QString>("numbers"));
-    EXPECT_EQ(insert.columns, (ColumnValues{{"n", EditValue::integer(42)},
-                                            {"flag", EditValue::boolean(true)},
-                                            {"note", EditValue::string("42")},
-                                            {"gone", EditValue::null()}}));
+    EXPECT_EQ(insert.columns,
+              (ColumnValues{{"n", EditValue::integer(42)},
+                            {"flag", EditValue::boolean(true)},
+                            {"note", EditValue::string("42")},
+                            {"gone", EditValue::null()}}));
 
     // An insert added by the table tab itself keeps its schema.
     const auto added = std::make_shared<const InsertRowEdit>(Header::fresh("numbers", "sales"), ColumnValues());
@@ -163,10 +162,11 @@ std::vector<std::pair<const char*, std::function<void(EditBuffer&)>>> oneEditOfE
         {"delete", [](EditBuffer& b) { b.deleteRow("t", std::nullopt, row(1), {}); }},
         {"create table",
          [=](EditBuffer& b) {
-             b.createTable(std::make_shared<const CreateTableEdit>(fresh(), QList<ColumnDefinition>(), std::nullopt,
-                                                                   false));
+             b.createTable(
+                 std::make_shared<const CreateTableEdit>(fresh(), QList<ColumnDefinition>(), std::nullopt, false));
          }},
-        {"drop table", [=](EditBuffer& b) { b.dropTable(std::make_shared<const DropTableEdit>(fresh(), false, true)); }},
+        {"drop table",
+         [=](EditBuffer& b) { b.dropTable(std::make_shared<const DropTableEdit>(fresh(), false, true)); }},
         {"truncate",
          [=](EditBuffer& b) { b.truncateTable(std::make_shared<const TruncateTableEdit>(fresh(), false, false)); }},
         {"add column",
@@ -185,15 +185,14 @@ std::vector<std::pair<const char*, std::function<void(EditBuffer&)>>> oneEditOfE
          }},
         {"alter index",
          [](EditBuffer& b) { b.alterIndex("t", std::nullopt, "i", IndexAlteration::setUnique(true), std::nullopt); }},
-        {"rename table",
-         [=](EditBuffer& b) { b.renameTable(std::make_shared<const RenameTableEdit>(fresh(), "u")); }},
+        {"rename table", [=](EditBuffer& b) { b.renameTable(std::make_shared<const RenameTableEdit>(fresh(), "u")); }},
     };
 }
 
 TEST(EditBufferTest, everyKindIsUndoneOntoTheRedoStack)
 {
-    const std::vector<bool> expectedDDL = {false, false, false, false, true, true, true,
-                                           true,  true,  true,  true,  true, true, true};
+    const std::vector<bool> expectedDDL
+        = {false, false, false, false, true, true, true, true, true, true, true, true, true, true};
     const auto makers = oneEditOfEachKind();
     ASSERT_EQ(makers.size(), size_t(DatabaseEdit::kindCount));
     for (size_t i = 0; i < makers.size(); ++i) {
@@ -233,8 +232,8 @@ TEST(EditBufferTest, undoTakesTheLastEditNotTheLatestTouched)
 TEST(EditBufferTest, whatEmptiesTheRedoStack)
 {
     const auto fresh = [] { return Header::fresh("t", std::nullopt); };
-    const IndexInfo index{QUuid::createUuid(), "i", {"a"}, false, false, "btree", std::nullopt, std::nullopt,
-                          std::nullopt, 0};
+    const IndexInfo index{QUuid::createUuid(), "i",          {"a"},        false, false, "btree",
+                          std::nullopt,        std::nullopt, std::nullopt, 0};
     const std::vector<std::tuple<const char*, std::function<void(EditBuffer&)>, bool>> cases = {
         {"a new edit", [](EditBuffer& b) { b.insertRow(); }, true},
         {"a new update", [](EditBuffer& b) { b.editCell("t", std::nullopt, row(7), "v", EditValue::null(), {}); },
@@ -249,7 +248,9 @@ TEST(EditBufferTest, whatEmptiesTheRedoStack)
          [](EditBuffer& b) { b.alterColumn("t", std::nullopt, "a", ColumnAlteration::setType("text"), std::nullopt); },
          true},
         {"a column alteration that takes the last change back",
-         [](EditBuffer& b) { b.alterColumn("t", std::nullopt, "a", ColumnAlteration::setNullable(true), column("a", "int")); },
+         [](EditBuffer& b) {
+             b.alterColumn("t", std::nullopt, "a", ColumnAlteration::setNullable(true), column("a", "int"));
+         },
          true},
         {"an index alteration that rewrites an edit",
          [](EditBuffer& b) { b.alterIndex("t", std::nullopt, "i", IndexAlteration::setUnique(true), std::nullopt); },
@@ -259,13 +260,15 @@ TEST(EditBufferTest, whatEmptiesTheRedoStack)
          true},
         {"clear", [](EditBuffer& b) { b.clear(); }, true},
         {"an alteration that changes nothing",
-         [](EditBuffer& b) { b.alterColumn("t", std::nullopt, "z", ColumnAlteration::setType("INT"), column("z", "int")); },
+         [](EditBuffer& b) {
+             b.alterColumn("t", std::nullopt, "z", ColumnAlteration::setType("INT"), column("z", "int"));
+         },
          false},
         {"a merged update", [](EditBuffer& b) { b.editCell("t", std::nullopt, row(1), "v", EditValue::null(), {}); },
          false},
         {"a repeated delete", [](EditBuffer& b) { b.deleteRow("t", std::nullopt, row(2), {}); }, false},
-        {"a value of a new row",
-         [](EditBuffer& b) { b.editNewRowCell(b.pendingEdits().first()->id, "v", "1"); }, false},
+        {"a value of a new row", [](EditBuffer& b) { b.editNewRowCell(b.pendingEdits().first()->id, "v", "1"); },
+         false},
         {"removals",
          [](EditBuffer& b) {
              b.removeColumnDrop("c", "t");
@@ -331,8 +334,8 @@ TEST(EditBufferTest, tableQueries)
     buffer.addEdit(std::make_shared<const TruncateTableEdit>(Header::fresh("t", std::nullopt), false, false));
     buffer.addEdit(std::make_shared<const DropTableEdit>(Header::fresh("u", std::nullopt), false, true));
     buffer.addEdit(std::make_shared<const DropColumnEdit>(Header::fresh("t", std::nullopt), "c", false));
-    buffer.addEdit(std::make_shared<const DropIndexEdit>(Header::fresh("u", std::nullopt), "i", false, true,
-                                                         std::nullopt));
+    buffer.addEdit(
+        std::make_shared<const DropIndexEdit>(Header::fresh("u", std::nullopt), "i", false, true, std::nullopt));
     buffer.addEdit(std::make_shared<const RenameTableEdit>(Header::fresh("a", std::nullopt), "b"));
     buffer.addEdit(std::make_shared<const RenameTableEdit>(Header::fresh("a", std::nullopt), "c"));
     buffer.addEdit(std::make_shared<const RenameTableEdit>(Header::fresh(std::nullopt, std::nullopt), "x"));
@@ -380,14 +383,14 @@ TEST(EditBufferTest, clearingATableKeepsOtherTablesAndEditsWithoutTable)
     EditBuffer all;
     fill(all);
     all.clearChangesForTable("t");
-    EXPECT_EQ(describe(all.pendingEdits()),
-              (QStringList{"truncate u", "update u{id=1} {v=1}", "rename - to x"}));
+    EXPECT_EQ(describe(all.pendingEdits()), (QStringList{"truncate u", "update u{id=1} {v=1}", "rename - to x"}));
 
     EditBuffer rows;
     fill(rows);
     rows.clearRowEditsForTable("t");
-    EXPECT_EQ(describe(rows.pendingEdits()), (QStringList{"drop column t.c", "truncate u", "update u{id=1} {v=1}",
-                                                          "rename - to x", "rename t to t2"}));
+    EXPECT_EQ(
+        describe(rows.pendingEdits()),
+        (QStringList{"drop column t.c", "truncate u", "update u{id=1} {v=1}", "rename - to x", "rename t to t2"}));
     // The table's original rows are forgotten, also those recorded with a schema.
     rows.editCell("t", QString("s"), row(1), "v", EditValue::integer(2), {{"v", "reloaded"}});
     EXPECT_EQ(rows.pendingEdits().last()->as<UpdateRowEdit>()->originalValues.value("v"),

@@ -23,8 +23,8 @@ namespace vorn::test {
 inline QString describe(const ColumnValues& values)
 {
     QStringList entries;
-    for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
-        entries.append(entry.key() + "=" + entry.value().displayValue());
+    for (const auto& [name, value] : values)
+        entries.append(name + "=" + value.displayValue());
     return "{" + entries.join(", ") + "}";
 }
 
@@ -70,8 +70,7 @@ inline QString describe(const IndexAlteration& alteration)
     return {};
 }
 
-template <class Alteration>
-QString describe(const QList<Alteration>& alterations)
+template <class Alteration> QString describe(const QList<Alteration>& alterations)
 {
     QStringList texts;
     for (const Alteration& alteration : alterations)
@@ -87,9 +86,9 @@ inline QString describe(const DatabaseEdit& edit)
     if (const auto* e = edit.as<InsertRowEditWithID>())
         return "insert* " + table + " " + describe(e->columns);
     if (const auto* e = edit.as<UpdateRowEdit>())
-        return "update " + table + describe(e->rowIdentifier.columns) + " " + describe(e->changes);
+        return "update " + table + describe(e->rowIdentifier.columns()) + " " + describe(e->changes);
     if (const auto* e = edit.as<DeleteRowEdit>())
-        return "delete " + table + describe(e->rowIdentifier.columns);
+        return "delete " + table + describe(e->rowIdentifier.columns());
     if (edit.as<CreateTableEdit>())
         return "create " + table;
     if (edit.as<DropTableEdit>())

@@ -92,23 +92,27 @@ TEST(EditValueTest, typesTextByColumnType)
 
 TEST(EditValueTest, loadedCellsAreTakenAsTheyAre)
 {
-    EXPECT_EQ(EditValue::fromLoaded(std::nullopt, u"text"), EditValue::null());
-    EXPECT_EQ(EditValue::fromLoaded(u"NULL", u"text"), EditValue::string("NULL"));
-    EXPECT_EQ(EditValue::fromLoaded(u"DEFAULT", u"text"), EditValue::string("DEFAULT"));
-    EXPECT_EQ(EditValue::fromLoaded(u" a", u"text"), EditValue::string(" a"));
-    EXPECT_EQ(EditValue::fromLoaded(u"null", u"integer"), EditValue::string("null"));
-    EXPECT_EQ(EditValue::fromLoaded(u"42", u"integer"), EditValue::integer(42));
-    EXPECT_EQ(EditValue::fromLoaded(u"true", u"boolean"), EditValue::boolean(true));
-    EXPECT_EQ(EditValue::fromLoaded(u"1.10", u"numeric"), decimal("1.1"));
+    EXPECT_EQ(EditValue::fromLoaded(std::nullopt, "text"), EditValue::null());
+    EXPECT_EQ(EditValue::fromLoaded(QString("NULL"), "text"), EditValue::string("NULL"));
+    EXPECT_EQ(EditValue::fromLoaded(QString("DEFAULT"), "text"), EditValue::string("DEFAULT"));
+    EXPECT_EQ(EditValue::fromLoaded(QString(" a"), "text"), EditValue::string(" a"));
+    EXPECT_EQ(EditValue::fromLoaded(QString("null"), "integer"), EditValue::string("null"));
+    EXPECT_EQ(EditValue::fromLoaded(QString("42"), "integer"), EditValue::integer(42));
+    EXPECT_EQ(EditValue::fromLoaded(QString("true"), "boolean"), EditValue::boolean(true));
+    EXPECT_EQ(EditValue::fromLoaded(QString("1.10"), "numeric"), decimal("1.1"));
 }
 
 TEST(EditValueTest, decimalsKeepTheirExactValueInPlainNotation)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"12", "12"},          {"-3.5", "-3.5"},   {"0.25", "0.25"},     {"12.50", "12.5"},   {"1.00", "1"},
-        {"0.0001", "0.0001"},  {"1e-4", "0.0001"}, {"1.5e-3", "0.0015"}, {"2.5E3", "2500"},   {".5", "0.5"},
-        {"5.", "5"},           {"+1", "1"},        {"-0.0", "0"},        {"000", "0"},        {"0100", "100"},
-        {"-12345678901234567890.123456789", "-12345678901234567890.123456789"},
+        {"12", "12"},       {"-3.5", "-3.5"},
+        {"0.25", "0.25"},   {"12.50", "12.5"},
+        {"1.00", "1"},      {"0.0001", "0.0001"},
+        {"1e-4", "0.0001"}, {"1.5e-3", "0.0015"},
+        {"2.5E3", "2500"},  {".5", "0.5"},
+        {"5.", "5"},        {"+1", "1"},
+        {"-0.0", "0"},      {"000", "0"},
+        {"0100", "100"},    {"-12345678901234567890.123456789", "-12345678901234567890.123456789"},
     };
     for (const auto& [text, plain] : cases) {
         SCOPED_TRACE(text);

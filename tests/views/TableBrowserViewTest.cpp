@@ -419,7 +419,7 @@ TEST_F(TableBrowserViewTest, LoadsRegisterTheColumnsAndIdentifyEveryRow)
 {
     TableBrowserView& view = browser.open(QStringLiteral("items"));
     EXPECT_EQ(view.rowIndexToIdentifier().size(), 100);
-    EXPECT_EQ(view.rowIndexToIdentifier().value(0).identifierType, RowIdentifier::IdentifierType::primaryKey);
+    EXPECT_EQ(view.rowIndexToIdentifier().value(0).identifierType(), RowIdentifier::IdentifierType::primaryKey);
     EXPECT_EQ(browser.editBuffer.columnType(QStringLiteral("items"), QStringLiteral("qty")).toLower(),
               QStringLiteral("integer"));
     EXPECT_TRUE(view.tableHasPrimaryKey());
