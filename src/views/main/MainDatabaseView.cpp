@@ -7,13 +7,13 @@
 #include "TabContentArea.h"
 #include "TabModel.h"
 #include "TabViewFactory.h"
+#include "WindowShortcuts.h"
 #include "app/AppNotifications.h"
 #include "models/EditBuffer.h"
 #include "services/DatabaseSession.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,7 +59,7 @@ MainDatabaseView::MainDatabaseView(std::shared_ptr<DatabaseSession> session, Con
     setMinimumSize(900, 500);
     buildLayout();
     observeNotifications();
-    installShortcuts();
+    m_shortcuts = new WindowShortcuts(*this);
     connect(m_session.get(), &DatabaseSession::errorMessageChanged, this, &MainDatabaseView::sessionErrorChanged);
     connect(m_session.get(), &DatabaseSession::connectionChanged, this, &MainDatabaseView::titleChanged);
     connect(m_tabModel, &TabModel::closeConfirmationRequested, this, [this] {
@@ -88,7 +88,7 @@ void MainDatabaseView::buildLayout()
     m_sidebar->setMinimumWidth(250);
 
     auto* detail = new QWidget;
-    m_tabBar = new DatabaseTabBar(*m_tabModel, detail);
+    m_tabBar = new DatabaseTabBar(*m_tabModel, *m_editBuffer, m_settings, detail);
     m_contentArea = new TabContentArea(*m_tabModel, *m_viewFactory, m_settings, detail);
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
@@ -122,13 +122,6 @@ void MainDatabaseView::observeNotifications()
     });
 }
 
-void MainDatabaseView::installShortcuts()
-{
-    auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    closeShortcut->setContext(Qt::WindowShortcut);
-    connect(closeShortcut, &QShortcut::activated, this, &MainDatabaseView::closeSelectedTabOrWindow);
-}
-
 QString MainDatabaseView::title() const
 {
     const Connection& connection = m_session->connection();
@@ -144,6 +137,35 @@ void MainDatabaseView::saveAllChanges()
         return;
     for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
         m_tabModel->requestCommit(tableName);
+}
+
+void MainDatabaseView::discardAllChanges()
+{
+    m_editBuffer->clear();
+    for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
+        m_tabModel->requestDiscard(tableName);
+}
+
+void MainDatabaseView::refreshCurrentTab()
+{
+    const std::optional<DatabaseTab> selected = m_tabModel->selectedTab();
+    if (selected && selected->isTable())
+        m_tabModel->requestRefresh(selected->tableName());
+}
+
+void MainDatabaseView::toggleSidebar()
+{
+    m_sidebar->setVisible(!isSidebarVisible());
+}
+
+bool MainDatabaseView::isSidebarVisible() const
+{
+    return !m_sidebar->isHidden();
+}
+
+void MainDatabaseView::requestCommandPalette()
+{
+    Q_EMIT commandPaletteRequested();
 }
 
 void MainDatabaseView::showEvent(QShowEvent* event)

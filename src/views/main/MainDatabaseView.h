@@ -20,6 +20,7 @@ class SidebarSelection;
 class TabContentArea;
 class TabModel;
 class TabViewFactory;
+class WindowShortcuts;
 
 // The content of one database window: the sidebar of tables beside the tab
 // bar and the tabs' content. It owns the window's edit buffer, sidebar
@@ -49,9 +50,25 @@ public:
     // The save request. With nothing pending in the buffer, every table tab
     // with local edits is asked to commit them itself.
     void saveAllChanges();
+    // Drops every pending edit of the window, and the table tabs' local
+    // edits with them; asks nothing.
+    void discardAllChanges();
+
+    // The window's commands behind its shortcuts.
+    // Closes the selected tab; with no tab open, ends the session.
+    void closeSelectedTabOrWindow();
+    // Reloads the page of the selected table tab; other tabs are left alone.
+    void refreshCurrentTab();
+    // Shows or hides the sidebar at once.
+    void toggleSidebar();
+    bool isSidebarVisible() const;
+    // Asks for the table quick-open palette (commandPaletteRequested); an
+    // open palette stays open.
+    void requestCommandPalette();
 
 Q_SIGNALS:
     void titleChanged();
+    void commandPaletteRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,13 +76,11 @@ protected:
 private:
     void buildLayout();
     void observeNotifications();
-    void installShortcuts();
     void installDatabaseSwitchReset();
     void sessionErrorChanged();
     void showConnectionError();
     void retryConnect();
     void closeAfterFailedConnection();
-    void closeSelectedTabOrWindow();
 
     std::shared_ptr<DatabaseSession> m_session;
     AppSettings& m_settings;
@@ -78,6 +93,7 @@ private:
     DatabaseSidebarView* m_sidebar = nullptr;
     DatabaseTabBar* m_tabBar = nullptr;
     TabContentArea* m_contentArea = nullptr;
+    WindowShortcuts* m_shortcuts = nullptr;
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
     bool m_wasShown = false;
