@@ -145,11 +145,11 @@ TEST_F(DatabaseTabBarTest, AClickSelectsAndADoubleClickMakesThePreviewPermanent)
 
 TEST_F(DatabaseTabBarTest, TheCloseControlShowsTheUnsavedDotUntilThePointerIsOnIt)
 {
-    openTables({"orders", "customers", "items"});
+    openTables({"orders", "goods_a", "goods_b"});
     tabs.createNewQueryTab();
-    tabs.handleTabSelection(DatabaseTab::table(QStringLiteral("items")));
+    tabs.handleTabSelection(DatabaseTab::table(QStringLiteral("goods_b")));
     tabs.reportEditState(QStringLiteral("orders"), true, 2, true);
-    addPendingEdit(QStringLiteral("customers"));
+    addPendingEdit(QStringLiteral("goods_a"));
     using Mark = DatabaseTabBar::CloseMark;
 
     // Unhovered, unselected: the dot for unsaved changes (local or pending
@@ -185,8 +185,16 @@ TEST_F(DatabaseTabBarTest, TheCloseControlShowsTheUnsavedDotUntilThePointerIsOnI
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, titlePoint(3));
     EXPECT_EQ(tabs.openTabs().size(), 4);
     click(closePoint(3));
-    EXPECT_EQ(order(), (QStringList{"table_orders", "table_customers", "table_items"}));
-    EXPECT_EQ(tabs.selectedTab(), DatabaseTab::table(QStringLiteral("items")));
+    EXPECT_EQ(order(), (QStringList{"table_orders", "table_goods_a", "table_goods_b"}));
+    EXPECT_EQ(tabs.selectedTab(), DatabaseTab::table(QStringLiteral("goods_b")));
+
+    // Pending edits in the buffer alone do not ask; the next tab moves under
+    // the pointer and shows its close mark at once.
+    QTest::mouseMove(&bar, closePoint(1));
+    click(closePoint(1));
+    EXPECT_EQ(order(), (QStringList{"table_orders", "table_goods_b"}));
+    EXPECT_EQ(bar.hoveredTab(), DatabaseTab::table(QStringLiteral("goods_b")));
+    EXPECT_EQ(bar.closeMark(1), Mark::cross);
 }
 
 TEST_F(DatabaseTabBarTest, ALongTitleIsShortenedInTheMiddleAndShownWholeInItsTooltip)

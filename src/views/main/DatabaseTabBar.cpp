@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 #include <QToolTip>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace vorn {
 
@@ -134,6 +135,7 @@ void DatabaseTabBar::layOutButtons()
         left += button.width;
     }
     setScrollOffset(m_scrollOffset);
+    refreshHover();
     update();
 }
 
@@ -258,13 +260,14 @@ void DatabaseTabBar::paintEvent(QPaintEvent*)
     for (const Button& button : m_buttons) {
         const QRect tab = buttonRect(button);
         if (tab.right() >= 0 && tab.left() < width())
-            paintButton(painter, button, m_metrics);
+            paintButton(painter, button);
     }
     painter.fillRect(0, rowHeight, width(), 1, palette().color(QPalette::Mid));
 }
 
-void DatabaseTabBar::paintButton(QPainter& painter, const Button& button, const Metrics& sizes) const
+void DatabaseTabBar::paintButton(QPainter& painter, const Button& button) const
 {
+    const Metrics& sizes = m_metrics;
     const bool selected = m_model.selectedTab() == button.tab;
     painter.save();
     painter.setOpacity(m_draggingTab == button.tab ? 0.5 : 1.0);
@@ -351,8 +354,7 @@ void DatabaseTabBar::setScrollOffset(int offset)
     if (clamped == m_scrollOffset)
         return;
     m_scrollOffset = clamped;
-    if (underMouse())
-        updateHover(mapFromGlobal(QCursor::pos()));
+    refreshHover();
     update();
 }
 
@@ -408,6 +410,13 @@ bool DatabaseTabBar::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void DatabaseTabBar::refreshHover()
+{
+    // The buttons moved under a pointer that stood still.
+    if (m_pointer)
+        updateHover(*m_pointer);
+}
+
 void DatabaseTabBar::updateHover(const QPoint& position)
 {
     const Button* button = buttonAt(position);
@@ -424,6 +433,7 @@ void DatabaseTabBar::updateHover(const QPoint& position)
 void DatabaseTabBar::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    m_pointer.reset();
     m_hoveredTab.reset();
     m_closeHoveredTab.reset();
     update();
@@ -432,17 +442,24 @@ void DatabaseTabBar::leaveEvent(QEvent* event)
 void DatabaseTabBar::mousePressEvent(QMouseEvent* event)
 {
     m_pressedTab.reset();
-    const Button* button = buttonAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || !button)
+    if (event->button() == Qt::LeftButton)
+        pressAt(event->position().toPoint());
+}
+
+void DatabaseTabBar::pressAt(const QPoint& position)
+{
+    const Button* button = buttonAt(position);
+    if (!button)
         return;
     m_pressedTab = button->tab;
-    m_pressPosition = event->position().toPoint();
-    m_pressOnCloseControl = closeRect(*button).contains(m_pressPosition);
+    m_pressPosition = position;
+    m_pressOnCloseControl = closeRect(*button).contains(position);
 }
 
 void DatabaseTabBar::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint position = event->position().toPoint();
+    m_pointer = position;
     updateHover(position);
     if (!(event->buttons() & Qt::LeftButton) || !m_pressedTab || m_pressOnCloseControl)
         return;
@@ -472,16 +489,17 @@ void DatabaseTabBar::mouseReleaseEvent(QMouseEvent* event)
 
 void DatabaseTabBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const Button* button = buttonAt(event->position().toPoint());
+    const QPoint position = event->position().toPoint();
+    const Button* button = buttonAt(position);
+    m_pressedTab.reset();
     if (event->button() != Qt::LeftButton || !button)
         return;
-    if (closeRect(*button).contains(event->position().toPoint())) {
-        // A second click on a close control: the tab now under it.
-        mousePressEvent(event);
+    if (closeRect(*button).contains(position)) {
+        // A second click on a close control closes the tab now under it.
+        pressAt(position);
         return;
     }
     // The first click has selected the tab already.
-    m_pressedTab.reset();
     m_model.handleTabDoubleClick(button->tab);
 }
 

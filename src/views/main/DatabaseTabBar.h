@@ -110,7 +110,7 @@ private:
     const Button* buttonAt(const QPoint& position) const;
     int indexOf(const DatabaseTab& tab) const;
 
-    void paintButton(QPainter& painter, const Button& button, const Metrics& metrics) const;
+    void paintButton(QPainter& painter, const Button& button) const;
     void paintBackground(QPainter& painter, const Button& button) const;
     void paintCloseControl(QPainter& painter, const Button& button) const;
     CloseMark closeMark(const Button& button) const;
@@ -119,7 +119,9 @@ private:
     void setScrollOffset(int offset);
     int clampedOffset(int offset) const;
     void scrollToSelectedTab();
+    void pressAt(const QPoint& position);
     void updateHover(const QPoint& position);
+    void refreshHover();
 
     void startDrag(const DatabaseTab& tab);
     void setDraggingTab(const std::optional<DatabaseTab>& tab);
@@ -135,6 +137,8 @@ private:
     int m_scrollOffset = 0;
     QVariantAnimation* m_scrollAnimation;
 
+    // Where the pointer last moved over the bar, while it is over it.
+    std::optional<QPoint> m_pointer;
     std::optional<DatabaseTab> m_hoveredTab;
     std::optional<DatabaseTab> m_closeHoveredTab;
     std::optional<DatabaseTab> m_dropTargetTab;
