@@ -8,8 +8,8 @@
 #include "views/main/DatabaseSidebarView.h"
 #include "views/main/MainDatabaseView.h"
 #include "views/main/PlaceholderQueryView.h"
-#include "views/main/PlaceholderTableView.h"
 #include "views/main/TabContentArea.h"
+#include "views/main/TableBrowserView.h"
 #include "views/main/TabModel.h"
 #include "views/main/TableTabBinding.h"
 
@@ -55,7 +55,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY)")});
+        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY)"),
+                                    QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")});
         view = shownView();
     }
 
@@ -75,6 +76,7 @@ protected:
         shown->show();
         shown->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->session().isConnected(); }, 5000));
         return shown;
     }
 
@@ -88,9 +90,17 @@ protected:
 
     TabModel& tabs() const { return view->tabModel(); }
 
-    PlaceholderTableView* tableView(const QString& name) const
+    TableBrowserView* tableView(const QString& name) const
     {
-        return qobject_cast<PlaceholderTableView*>(view->contentArea().viewFor(DatabaseTab::table(name)));
+        return qobject_cast<TableBrowserView*>(view->contentArea().viewFor(DatabaseTab::table(name)));
+    }
+
+    // Counts a table tab's requests from the window.
+    std::unique_ptr<QSignalSpy> spyOn(const QString& tableName, void (TableTabBinding::*request)()) const
+    {
+        TableBrowserView* table = tableView(tableName);
+        EXPECT_NE(table, nullptr) << tableName.toStdString();
+        return std::make_unique<QSignalSpy>(&table->binding(), request);
     }
 
     void addPendingEdit(const QString& tableName)
@@ -133,7 +143,7 @@ TEST_F(WindowShortcutsTest, CloseKeyClosesTabAfterTabAndThenEndsTheSession)
 TEST_F(WindowShortcutsTest, CloseKeyOnATableTabWithLocalEditsAsksLikeItsCloseControl)
 {
     tabs().openTablePermanently(QStringLiteral("customers"));
-    tableView(QStringLiteral("customers"))->binding().reportEditState(true, QString(), 3, true);
+    tabs().reportEditState(QStringLiteral("customers"), true, 3, true);
     QSignalSpy asked(&tabs(), &TabModel::closeConfirmationRequested);
     press(Qt::CTRL | Qt::Key_W);
     EXPECT_EQ(asked.count(), 1);
@@ -174,19 +184,22 @@ TEST_F(WindowShortcutsTest, RefreshReloadsOnlyATableTab)
 {
     press(Qt::CTRL | Qt::Key_R);
     tabs().openTablePermanently(QStringLiteral("customers"));
-    PlaceholderTableView* table = tableView(QStringLiteral("customers"));
+    TableBrowserView* table = tableView(QStringLiteral("customers"));
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->loadCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs().tableState(QStringLiteral("customers")).queryResult.has_value(); }));
+    const auto refreshes = spyOn(QStringLiteral("customers"), &TableTabBinding::refreshRequested);
+    QSignalSpy loads(table, &TableBrowserView::loadFinished);
     press(Qt::CTRL | Qt::Key_R);
-    EXPECT_EQ(table->loadCount(), 2);
+    EXPECT_EQ(refreshes->count(), 1);
     EXPECT_EQ(tabs().tableState(QStringLiteral("customers")).refreshTrigger, 1);
+    EXPECT_TRUE(loads.count() == 1 || loads.wait(5000));
 
     press(Qt::CTRL | Qt::Key_T);
     const QUuid query = tabs().selectedTab()->uuid();
     press(Qt::CTRL | Qt::Key_R);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
     press(Qt::CTRL | Qt::Key_R);
-    EXPECT_EQ(table->loadCount(), 2);
+    EXPECT_EQ(refreshes->count(), 1);
     EXPECT_FALSE(tabs().queryState(query).isExecuting);
     EXPECT_EQ(tabs().tableStates().size(), 1);
 }
@@ -245,16 +258,18 @@ TEST_F(WindowShortcutsTest, SaveKeyAsksEachTableTabWithLocalEditsToCommitOnce)
 {
     tabs().openTablePermanently(QStringLiteral("customers"));
     tabs().openTablePermanently(QStringLiteral("orders"));
-    tableView(QStringLiteral("customers"))->binding().reportEditState(true, QString(), 1, true);
+    const auto customerCommits = spyOn(QStringLiteral("customers"), &TableTabBinding::commitRequested);
+    const auto orderCommits = spyOn(QStringLiteral("orders"), &TableTabBinding::commitRequested);
+    tabs().reportEditState(QStringLiteral("customers"), true, 1, true);
 
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-    EXPECT_EQ(tableView(QStringLiteral("customers"))->commitCount(), 1);
-    EXPECT_EQ(tableView(QStringLiteral("orders"))->commitCount(), 0);
+    EXPECT_EQ(customerCommits->count(), 1);
+    EXPECT_EQ(orderCommits->count(), 0);
 
     // Pending edits in the buffer are the window's to commit, not the tabs'.
     addPendingEdit(QStringLiteral("customers"));
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-    EXPECT_EQ(tableView(QStringLiteral("customers"))->commitCount(), 1);
+    EXPECT_EQ(customerCommits->count(), 1);
 }
 
 TEST_F(WindowShortcutsTest, DiscardKeyDropsEveryPendingChangeWithoutAsking)
@@ -262,14 +277,16 @@ TEST_F(WindowShortcutsTest, DiscardKeyDropsEveryPendingChangeWithoutAsking)
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
     tabs().openTablePermanently(QStringLiteral("customers"));
     tabs().openTablePermanently(QStringLiteral("orders"));
-    tableView(QStringLiteral("customers"))->binding().reportEditState(true, QString(), 1, true);
+    const auto customerDiscards = spyOn(QStringLiteral("customers"), &TableTabBinding::discardRequested);
+    const auto orderDiscards = spyOn(QStringLiteral("orders"), &TableTabBinding::discardRequested);
+    tabs().reportEditState(QStringLiteral("customers"), true, 1, true);
     addPendingEdit(QStringLiteral("customers"));
     addPendingEdit(QStringLiteral("orders"));
 
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
     EXPECT_FALSE(view->editBuffer().hasChanges());
-    EXPECT_EQ(tableView(QStringLiteral("customers"))->discardCount(), 1);
-    EXPECT_EQ(tableView(QStringLiteral("orders"))->discardCount(), 0);
+    EXPECT_EQ(customerDiscards->count(), 1);
+    EXPECT_EQ(orderDiscards->count(), 0);
     EXPECT_TRUE(view->findChildren<QMessageBox*>().isEmpty());
 }
 
