@@ -218,7 +218,7 @@ TEST_F(DatabaseTabBarTest, TheButtonsFollowTheInterfaceFont)
     openTables({"orders"});
     const int width = bar.tabRect(0).width();
     settings.setUiFontSize(18);
-    EXPECT_EQ(bar.titleFont(0).pointSizeF(), 18);
+    EXPECT_EQ(bar.titleFont(0), settings.getUIFont());
     EXPECT_GT(bar.tabRect(0).width(), width);
     EXPECT_LE(bar.tabRect(0).height(), DatabaseTabBar::rowHeight);
 }

@@ -230,12 +230,12 @@ TEST_F(MainDatabaseViewTest, TheHintsFollowTheInterfaceFont)
     const auto view = shownView(session(sqliteConnection(shopPath())));
     settings.setUiFontSize(23);
     for (KeyCapLabel* cap : view->contentArea().placeholder().findChildren<KeyCapLabel*>()) {
-        EXPECT_EQ(cap->font().pointSizeF(), 23);
+        EXPECT_EQ(cap->font().pixelSize(), 23);
         EXPECT_EQ(cap->font().weight(), QFont::Medium);
     }
     for (ShortcutRow* row : view->contentArea().placeholder().findChildren<ShortcutRow*>()) {
         const QLabel* description = row->findChildren<QLabel*>().last();
-        EXPECT_EQ(description->font().pointSizeF(), 23);
+        EXPECT_EQ(description->font().pixelSize(), 23);
         EXPECT_EQ(description->font().weight(), settings.getUIFont().weight());
     }
 }

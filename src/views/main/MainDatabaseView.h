@@ -1,7 +1,14 @@
 #pragma once
 
+#include "models/DatabaseEdit.h"
+
+#include <QCoroTask>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -16,6 +23,8 @@ class DatabaseSidebarView;
 class DatabaseTabBar;
 class EditBuffer;
 class PageSizeBinding;
+class PendingChangesBar;
+class SQLPreviewSheet;
 class SidebarSelection;
 class TabContentArea;
 class TabModel;
@@ -47,12 +56,27 @@ public:
     // custom label; just the name when it has neither.
     QString title() const;
 
-    // The save request. With nothing pending in the buffer, every table tab
-    // with local edits is asked to commit them itself.
+    PendingChangesBar& pendingChangesBar() const { return *m_changesBar; }
+
+    // The save request: commit-all while the buffer holds pending edits;
+    // with nothing pending, every table tab with local edits is asked to
+    // commit them itself. Nothing starts while a commit runs.
     void saveAllChanges();
-    // Drops every pending edit of the window, and the table tabs' local
-    // edits with them; asks nothing.
+    // Sends every pending edit of the window in one transaction (on MySQL
+    // and MariaDB the structure statements first, each committing itself)
+    // through the session. Exactly the edits it carried out leave the buffer.
+    // A failure is printed and shown in "Commit Failed". Never throws.
+    QCoro::Task<void> commitAllChanges();
+    // Drops every pending edit of the window and asks the table tabs with
+    // local edits to drop theirs.
     void discardAllChanges();
+    // A commit of this window's session is under way.
+    bool isCommitting() const;
+
+    // While true, the SQL preview sheet is open.
+    bool showSQLPreview() const;
+    void setShowSQLPreview(bool show);
+    SQLPreviewSheet* sqlPreviewSheet() const;
 
     // The window's commands behind its shortcuts.
     // Closes the selected tab; with no tab open, ends the session.
@@ -81,6 +105,12 @@ private:
     void showConnectionError();
     void retryConnect();
     void closeAfterFailedConnection();
+    bool isDarkAppearance() const;
+    // After a commit: what it carried out leaves the buffer, and the tabs and
+    // the table list follow the database.
+    void removeCommittedEdits(const QList<QUuid>& appliedIds);
+    void refreshTableTabs();
+    void reportCommitFailure(const std::exception_ptr& failure);
 
     std::shared_ptr<DatabaseSession> m_session;
     AppSettings& m_settings;
@@ -94,6 +124,9 @@ private:
     DatabaseTabBar* m_tabBar = nullptr;
     TabContentArea* m_contentArea = nullptr;
     WindowShortcuts* m_shortcuts = nullptr;
+    PendingChangesBar* m_changesBar = nullptr;
+    QPointer<SQLPreviewSheet> m_sqlPreview;
+    QPointer<QMessageBox> m_commitFailure;
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
     bool m_wasShown = false;
