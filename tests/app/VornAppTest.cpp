@@ -186,6 +186,28 @@ TEST_F(VornAppTest, CloseOnAFailedConnectionClosesOnlyThatSessionsWindow)
     EXPECT_EQ(working->editBuffer().pendingEdits().size(), 1);
 }
 
+TEST_F(VornAppTest, CloseKeyWithoutTabsEndsOnlyThatWindowsSession)
+{
+    app->start({QStringLiteral("vorn")});
+    DatabaseWindow* kept = app->openFile(shopPath());
+    kept->editBuffer().truncateTable(std::make_shared<TruncateTableEdit>(
+        DatabaseEdit::Header::fresh(QStringLiteral("customers"), std::nullopt), false, false));
+    DatabaseWindow* closing = app->openFile(shopPath());
+    const QPointer<DatabaseWindow> closingWindow(closing);
+    const QUuid closingSession = closing->sessionId();
+    closing->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(closing));
+
+    QTest::keyClick(closing, Qt::Key_W, Qt::ControlModifier);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closingWindow.isNull(); }, 5000));
+    EXPECT_FALSE(app->appState().sessions().contains(closingSession));
+    ASSERT_EQ(app->databaseWindows(), QList<DatabaseWindow*>{kept});
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_TRUE(app->appState().sessions().contains(kept->sessionId()));
+    EXPECT_EQ(kept->editBuffer().pendingEdits().size(), 1);
+}
+
 TEST_F(VornAppTest, ADoubleClickOnASavedConnectionOpensIt)
 {
     Connection saved = *VornApp::fileConnection(shopPath());

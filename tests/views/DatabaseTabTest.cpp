@@ -37,6 +37,37 @@ TEST(DatabaseTabTest, IdsAndViewIdentitiesFollowKindAndPayload)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^query_[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")).match(queryId).hasMatch());
 }
 
+TEST(DatabaseTabTest, AnIdReadsBackAsItsTab)
+{
+    const QUuid uuid = QUuid::createUuid();
+    const QString lower = uuid.toString(QUuid::WithoutBraces);
+    struct Case {
+        QString id;
+        std::optional<DatabaseTab> tab;
+    };
+    const Case cases[] = {
+        {DatabaseTab::query(uuid).id(), DatabaseTab::query(uuid)},
+        {QStringLiteral("query_") + lower, DatabaseTab::query(uuid)},
+        {DatabaseTab::newTable(uuid).id(), DatabaseTab::newTable(uuid)},
+        {QStringLiteral("queryLog"), DatabaseTab::queryLog()},
+        {QStringLiteral("table_orders"), DatabaseTab::table(QStringLiteral("orders"))},
+        {QStringLiteral("table_a_b_"), DatabaseTab::table(QStringLiteral("a_b_"))},
+        {QStringLiteral("table_"), DatabaseTab::table(QString())},
+        {QStringLiteral("table_query_x"), DatabaseTab::table(QStringLiteral("query_x"))},
+        // No tab ids.
+        {QStringLiteral("query_") + uuid.toString(), std::nullopt},
+        {QStringLiteral("query_not-a-uuid"), std::nullopt},
+        {QStringLiteral("newTable_"), std::nullopt},
+        {QStringLiteral("queryLog "), std::nullopt},
+        {QStringLiteral("querylog"), std::nullopt},
+        {QStringLiteral("Table_orders"), std::nullopt},
+        {QStringLiteral("orders"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DatabaseTab::fromId(c.id), c.tab) << c.id.toStdString();
+}
+
 TEST(DatabaseTabTest, EqualityAndHashFollowKindAndPayload)
 {
     const QUuid uuid = QUuid::createUuid();

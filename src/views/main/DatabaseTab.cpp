@@ -33,6 +33,37 @@ QString DatabaseTab::id() const
     return {};
 }
 
+namespace {
+std::optional<QUuid> uuidFromText(QStringView text)
+{
+    // Only the bare form, as the ids are written: no braces.
+    const QUuid uuid = QUuid::fromString(text);
+    if (text.size() != 36 || uuid.isNull())
+        return std::nullopt;
+    return uuid;
+}
+}  // namespace
+
+std::optional<DatabaseTab> DatabaseTab::fromId(const QString& id)
+{
+    static const QString queryPrefix = QStringLiteral("query_");
+    static const QString newTablePrefix = QStringLiteral("newTable_");
+    static const QString tablePrefix = QStringLiteral("table_");
+    if (id == QLatin1String("queryLog"))
+        return queryLog();
+    if (id.startsWith(queryPrefix)) {
+        const std::optional<QUuid> uuid = uuidFromText(QStringView(id).mid(queryPrefix.size()));
+        return uuid ? std::optional(query(*uuid)) : std::nullopt;
+    }
+    if (id.startsWith(newTablePrefix)) {
+        const std::optional<QUuid> uuid = uuidFromText(QStringView(id).mid(newTablePrefix.size()));
+        return uuid ? std::optional(newTable(*uuid)) : std::nullopt;
+    }
+    if (id.startsWith(tablePrefix))
+        return table(id.mid(tablePrefix.size()));
+    return std::nullopt;
+}
+
 QString DatabaseTab::viewIdentity() const
 {
     switch (m_kind) {

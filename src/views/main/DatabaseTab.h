@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 namespace vorn {
 
@@ -32,6 +33,9 @@ public:
 
     // "query_" + UUID, "table_" + table name, "queryLog", "newTable_" + UUID.
     QString id() const;
+    // The tab an id names: "queryLog", "query_" or "newTable_" and a UUID in
+    // its 36-character form, or "table_" and any table name (empty included).
+    static std::optional<DatabaseTab> fromId(const QString& id);
     // The identity of the tab's view: the id with "-" in place of "_".
     QString viewIdentity() const;
 

@@ -9,6 +9,7 @@
 #include "TabContentArea.h"
 #include "TabModel.h"
 #include "TabViewFactory.h"
+#include "WindowShortcuts.h"
 #include "app/AppNotifications.h"
 #include "database/DatabaseErrorMessage.h"
 #include "models/EditBuffer.h"
@@ -20,7 +21,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -113,7 +113,7 @@ MainDatabaseView::MainDatabaseView(std::shared_ptr<DatabaseSession> session, Con
     setMinimumSize(900, 500);
     buildLayout();
     observeNotifications();
-    installShortcuts();
+    m_shortcuts = new WindowShortcuts(*this);
     connect(m_session.get(), &DatabaseSession::errorMessageChanged, this, &MainDatabaseView::sessionErrorChanged);
     connect(m_session.get(), &DatabaseSession::connectionChanged, this, &MainDatabaseView::titleChanged);
     connect(m_tabModel, &TabModel::closeConfirmationRequested, this, [this] {
@@ -142,7 +142,7 @@ void MainDatabaseView::buildLayout()
     m_sidebar->setMinimumWidth(250);
 
     auto* detail = new QWidget;
-    m_tabBar = new DatabaseTabBar(*m_tabModel, detail);
+    m_tabBar = new DatabaseTabBar(*m_tabModel, *m_editBuffer, m_settings, detail);
     m_contentArea = new TabContentArea(*m_tabModel, *m_viewFactory, m_settings, detail);
     m_changesBar = new PendingChangesBar(*m_editBuffer, *m_tabModel, *m_session, m_settings, m_contentArea, detail);
     connect(m_changesBar, &PendingChangesBar::previewClicked, this, [this] { setShowSQLPreview(true); });
@@ -178,13 +178,6 @@ void MainDatabaseView::observeNotifications()
         if (isActiveWindow())
             m_tabModel->openNewTableEditor();
     });
-}
-
-void MainDatabaseView::installShortcuts()
-{
-    auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    closeShortcut->setContext(Qt::WindowShortcut);
-    connect(closeShortcut, &QShortcut::activated, this, &MainDatabaseView::closeSelectedTabOrWindow);
 }
 
 QString MainDatabaseView::title() const
@@ -327,6 +320,29 @@ void MainDatabaseView::discardAllChanges()
     m_editBuffer->clear();
     for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
         m_tabModel->requestDiscard(tableName);
+}
+
+void MainDatabaseView::refreshCurrentTab()
+{
+    const std::optional<DatabaseTab> selected = m_tabModel->selectedTab();
+    if (selected && selected->isTable())
+        m_tabModel->requestRefresh(selected->tableName());
+}
+
+void MainDatabaseView::toggleSidebar()
+{
+    m_sidebar->setVisible(!isSidebarVisible());
+}
+
+bool MainDatabaseView::isSidebarVisible() const
+{
+    return !m_sidebar->isHidden();
+}
+
+void MainDatabaseView::requestCommandPalette()
+{
+    Q_EMIT commandPaletteRequested();
+    showCommandPalette();
 }
 
 bool MainDatabaseView::showSQLPreview() const

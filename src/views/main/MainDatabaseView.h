@@ -30,6 +30,7 @@ class SidebarSelection;
 class TabContentArea;
 class TabModel;
 class TabViewFactory;
+class WindowShortcuts;
 
 // The content of one database window: the sidebar of tables beside the tab
 // bar and the tabs' content. It owns the window's edit buffer, sidebar
@@ -86,8 +87,21 @@ public:
     // The shown palette, else null.
     CommandPaletteOverlay* commandPaletteOverlay() const;
 
+    // The window's commands behind its shortcuts.
+    // Closes the selected tab; with no tab open, ends the session.
+    void closeSelectedTabOrWindow();
+    // Reloads the page of the selected table tab; other tabs are left alone.
+    void refreshCurrentTab();
+    // Shows or hides the sidebar at once.
+    void toggleSidebar();
+    bool isSidebarVisible() const;
+    // Asks for the table quick-open palette (commandPaletteRequested); an
+    // open palette stays open.
+    void requestCommandPalette();
+
 Q_SIGNALS:
     void titleChanged();
+    void commandPaletteRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,13 +109,11 @@ protected:
 private:
     void buildLayout();
     void observeNotifications();
-    void installShortcuts();
     void installDatabaseSwitchReset();
     void sessionErrorChanged();
     void showConnectionError();
     void retryConnect();
     void closeAfterFailedConnection();
-    void closeSelectedTabOrWindow();
     QStringList paletteTables() const;
     void hideCommandPalette();
     void openTableFromPalette(const QString& tableName);
@@ -123,6 +135,7 @@ private:
     DatabaseSidebarView* m_sidebar = nullptr;
     DatabaseTabBar* m_tabBar = nullptr;
     TabContentArea* m_contentArea = nullptr;
+    WindowShortcuts* m_shortcuts = nullptr;
     PendingChangesBar* m_changesBar = nullptr;
     QPointer<SQLPreviewSheet> m_sqlPreview;
     QPointer<QMessageBox> m_commitFailure;
