@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time
-# (VORN_FUZZ_SECONDS, default 30). Exits non-zero when one finds a crash.
+# (VORN_FUZZ_SECONDS, default 30), with fuzz/<name>.dict as its dictionary when
+# there is one. Exits non-zero when one finds a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,10 @@ for source in "${targets[@]}"; do
   name=$(basename "$source" .cpp)
   corpus=$build/corpus-$name
   mkdir -p "$corpus"
+  dictionary=()
+  [[ -f fuzz/$name.dict ]] && dictionary=(-dict="fuzz/$name.dict")
   echo "Fuzzing $name for ${seconds}s"
-  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 \
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "${dictionary[@]}" \
     -artifact_prefix="$build/crash-$name-" "$corpus" >"$build/fuzz-$name.log" 2>&1 \
     || { echo "fuzz_$name failed; see $build/fuzz-$name.log"; tail -40 "$build/fuzz-$name.log"; status=1; }
 done

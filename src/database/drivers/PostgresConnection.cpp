@@ -271,6 +271,9 @@ QueryResult PostgresConnection::execute(const QByteArray& sql, const QList<QByte
         ResultHandle result(next);
         switch (PQresultStatus(next)) {
         case PGRES_SINGLE_TUPLE:
+            if (!firstError)
+                builder.addRows(next);
+            break;
         case PGRES_TUPLES_OK:
         case PGRES_COMMAND_OK:
             if (!firstError) {

@@ -9,6 +9,9 @@ namespace vorn {
 namespace {
 
 constexpr qint64 reservedRows = 100;
+// Rows go to the converter in batches of about this much text.
+constexpr size_t batchBytes = 256 * 1024;
+constexpr int batchRows = 4096;
 
 bool changesRows(const char* commandTag)
 {
@@ -31,14 +34,29 @@ void PostgresResultBuilder::addRows(const PGresult* rows)
     const int columnCount = int(m_forms.size());
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < columnCount; ++column) {
-            if (PQgetisnull(rows, row, column))
-                m_result.appendNullCell();
-            else
-                PostgresValueNormaliser::appendCell(m_result, m_forms[size_t(column)], PQgetvalue(rows, row, column),
-                                                    PQgetlength(rows, row, column));
+            if (PQgetisnull(rows, row, column)) {
+                m_batch.lengths.push_back(-1);
+                continue;
+            }
+            const int length = PQgetlength(rows, row, column);
+            m_batch.lengths.push_back(length);
+            m_batch.text.append(PQgetvalue(rows, row, column), size_t(length));
         }
-        m_result.endRow();
+        m_batch.rows += 1;
+        if (m_batch.text.size() >= batchBytes || m_batch.rows >= batchRows)
+            handOverBatch();
     }
+}
+
+void PostgresResultBuilder::handOverBatch()
+{
+    if (!m_converter)
+        m_converter.emplace(m_result, m_forms);
+    const size_t cells = m_batch.lengths.size();
+    m_converter->convert(std::move(m_batch));
+    m_batch = PostgresRowBatch();
+    m_batch.text.reserve(batchBytes);
+    m_batch.lengths.reserve(cells);
 }
 
 void PostgresResultBuilder::setUpColumns(const PGresult* rows)
@@ -71,6 +89,14 @@ void PostgresResultBuilder::finish(const PGresult* last)
 
 QueryResult PostgresResultBuilder::take(double executionTime)
 {
+    if (m_converter) {
+        if (m_batch.rows > 0)
+            handOverBatch();
+        m_converter->finish();
+        m_converter.reset();
+    } else {
+        PostgresRowConverter::append(m_result, m_forms, m_batch);
+    }
     m_result.squeeze();
     m_result.executionTime = executionTime;
     return std::move(m_result);

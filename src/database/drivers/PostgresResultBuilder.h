@@ -1,15 +1,19 @@
 #pragma once
 
+#include "PostgresRowConverter.h"
 #include "PostgresValueNormaliser.h"
 #include "database/QueryResult.h"
 
 #include <libpq-fe.h>
+#include <optional>
 #include <vector>
 
 namespace vorn {
 
 // Collects the rows of one statement into a QueryResult as libpq hands them
-// over, converting each cell by its column's type.
+// over, converting each cell by its column's type. The rows are copied out
+// of libpq's results here, on the thread that reads them; a result larger
+// than one batch is converted on a second thread meanwhile.
 class PostgresResultBuilder {
 public:
     // Rows of a result (one at a time in single-row mode); the first row also
@@ -21,10 +25,14 @@ public:
 
 private:
     void setUpColumns(const PGresult* rows);
+    void handOverBatch();
 
     QueryResult m_result;
-    std::vector<PostgresValueNormaliser::Form> m_forms;
+    PostgresRowConverter::Forms m_forms;
     bool m_hasColumns = false;
+    PostgresRowBatch m_batch;
+    // Last: it writes into the members above until it is destroyed.
+    std::optional<PostgresRowConverter> m_converter;
 };
 
 }  // namespace vorn

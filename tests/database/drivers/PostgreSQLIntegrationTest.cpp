@@ -8,6 +8,7 @@
 #include "database/TlsSettings.h"
 #include "database/drivers/PostgreSQL.h"
 #include "services/QueryLog.h"
+#include "support/AwaitTask.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroTimer>
@@ -23,59 +24,21 @@
 
 using namespace vorn;
 using namespace std::chrono_literals;
+using vorn::test::await;
 using vorn::test::ServerAddress;
 using vorn::test::TestEnvironment;
 
 namespace {
 
-// QCoro::waitFor never returns when the task throws, so every wait goes
-// through a coroutine that catches.
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value.emplace(co_await task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-// QCoro's task cannot carry an exception_ptr itself.
-struct Failure {
-    std::exception_ptr error;
-};
-
-QCoro::Task<Failure> captureVoid(QCoro::Task<void> task)
+// The exception a connect ends with, or none.
+std::exception_ptr connectFailure(QCoro::Task<void> connecting)
 {
     try {
-        co_await task;
+        await(std::move(connecting));
     } catch (...) {
-        co_return Failure{std::current_exception()};
+        return std::current_exception();
     }
-    co_return Failure{};
-}
-
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    Outcome<T> outcome = QCoro::waitFor(capture(std::move(task)));
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    return std::move(*outcome.value);
-}
-
-void await(QCoro::Task<void> task)
-{
-    if (const std::exception_ptr error = QCoro::waitFor(captureVoid(std::move(task))).error)
-        std::rethrow_exception(error);
+    return nullptr;
 }
 
 // The error a task ends with; fails the test when it ends otherwise.
@@ -380,10 +343,8 @@ TEST_F(PostgreSQLIntegrationTest, TlsModesVerifyEveryCertificateAndFallBackOnlyW
         ServerAddress server = test.plainServer ? m_plainServer : m_server;
         server.host = test.host;
         auto driver = std::make_shared<PostgreSQL>();
-        const std::exception_ptr outcome =
-            QCoro::waitFor(captureVoid(driver->connect(server.host, server.port, server.database, server.user,
-                                                       server.password, std::nullopt, test.mode)))
-                .error;
+        const std::exception_ptr outcome = connectFailure(driver->connect(
+            server.host, server.port, server.database, server.user, server.password, std::nullopt, test.mode));
         EXPECT_EQ(outcome == nullptr, test.connects);
         if (!outcome) {
             const QueryResult tls = await(
@@ -427,10 +388,8 @@ TEST_F(PostgreSQLIntegrationTest, NeitherTheEnvironmentNorTheDatabaseNameChanges
     for (const auto& [name, value] : environment)
         qputenv(name, value);
     auto driver = std::make_shared<PostgreSQL>();
-    const std::exception_ptr failure =
-        QCoro::waitFor(captureVoid(driver->connect(m_server.host, m_server.port, m_server.database, m_server.user,
-                                                   m_server.password, std::nullopt, SSLMode::require)))
-            .error;
+    const std::exception_ptr failure = connectFailure(driver->connect(
+        m_server.host, m_server.port, m_server.database, m_server.user, m_server.password, std::nullopt, SSLMode::require));
     for (const auto& [name, value] : environment)
         qunsetenv(name);
     ASSERT_FALSE(failure);
@@ -682,6 +641,38 @@ TEST_F(PostgreSQLIntegrationTest, ResultsHaveTheirShapeAndAreRecorded)
     EXPECT_FALSE(entries[0].error);
 }
 
+// Large results are converted while further rows arrive: every cell must
+// still land in its own row and column, and a failure after many rows must
+// leave nothing behind.
+TEST_F(PostgreSQLIntegrationTest, LargeResultsKeepEveryCellInPlace)
+{
+    auto driver = connected();
+    const int rows = 30000;
+    const QueryResult result = await(driver->executeQuery(
+        QStringLiteral("SELECT g, CASE WHEN g % 7 = 0 THEN NULL ELSE repeat('é', g % 300) END AS text,"
+                       " (g / 8.0)::real AS score, g % 2 = 0 AS even"
+                       " FROM generate_series(1, %1) AS g ORDER BY g")
+            .arg(rows)));
+    ASSERT_EQ(result.rowCount(), rows);
+    ASSERT_EQ(result.columnCount(), 4);
+    for (int row = 0; row < rows; ++row) {
+        const int g = row + 1;
+        ASSERT_EQ(result.cellText(row, 0), QString::number(g)) << row;
+        const std::optional<QString> text =
+            g % 7 == 0 ? std::nullopt : std::optional<QString>(QString(g % 300, QChar(0xE9)));
+        ASSERT_EQ(result.cellText(row, 1), text) << row;
+        ASSERT_EQ(result.cellText(row, 3), g % 2 == 0 ? QStringLiteral("true") : QStringLiteral("false")) << row;
+    }
+    EXPECT_EQ(result.cellText(4, 2), QStringLiteral("0.625"));
+
+    const auto error = awaitError<PostgresError>(driver->executeQuery(
+        QStringLiteral("SELECT repeat('x', 200), 1 / (g - %1) FROM generate_series(1, %2) AS g").arg(rows - 10).arg(rows)));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), QStringLiteral("22012"));
+    EXPECT_EQ(await(driver->executeQuery(QStringLiteral("SELECT 'still here'"))).cellText(0, 0),
+              QStringLiteral("still here"));
+}
+
 TEST_F(PostgreSQLIntegrationTest, TwoStatementsInOneTextAreRefusedAndRecordedWithoutTime)
 {
     auto driver = connected();
@@ -764,7 +755,8 @@ protected:
             return;
         m_schema = makeSchema(QStringLiteral("Vorn\"We'ird_"));
         m_otherSchema = makeSchema(QStringLiteral("vorn_other_"));
-        m_table = QStringLiteral("Child\"T'able");
+        // Unique too: the lookups without a schema search every schema.
+        m_table = uniqueName(QStringLiteral("Child\"T'able_"));
         const QString s = quoted(m_schema), t = s + QLatin1Char('.') + quoted(m_table);
         admin(QStringLiteral("CREATE TYPE %1.mood AS ENUM ('sad', 'ok', 'happy')").arg(s));
         admin(QStringLiteral("CREATE TYPE %1.mood AS ENUM ('elsewhere')").arg(quoted(m_otherSchema)));

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "database/DatabaseDriver.h"
+#include "models/Connection.h"
+
+#include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorn {
+
+Q_DECLARE_LOGGING_CATEGORY(databaseSessionLog)
+
+// The owner of one database window's driver: it connects with the keychain
+// password, keeps the catalogue lists the sidebar shows, switches schema and
+// database, and runs the window's database operations, reconnecting and
+// retrying once when the connection turns out to be lost.
+//
+// Operations that change the session's own state never throw; their failure
+// becomes errorMessage. Operations that return data throw to the caller.
+// Lives on the GUI thread.
+class DatabaseSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(vorn::Connection connection READ connection WRITE setConnection NOTIFY connectionChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(QStringList tables READ tables NOTIFY tablesChanged)
+    Q_PROPERTY(QStringList schemas READ schemas NOTIFY schemasChanged)
+    Q_PROPERTY(QStringList databases READ databases NOTIFY databasesChanged)
+    Q_PROPERTY(QString currentSchema READ currentSchema NOTIFY currentSchemaChanged)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    explicit DatabaseSession(Connection connection, QObject* parent = nullptr);
+    ~DatabaseSession() override;
+
+    // The session's own copy of the saved connection; it is never saved here.
+    const Connection& connection() const { return m_connection; }
+    void setConnection(Connection connection);
+    bool isConnected() const { return m_isConnected; }
+    const QStringList& tables() const { return m_tables; }
+    const QStringList& schemas() const { return m_schemas; }
+    const QStringList& databases() const { return m_databases; }
+    // On MySQL and MariaDB always the connected database: a database there
+    // has no schemas of its own.
+    const QString& currentSchema() const { return m_currentSchema; }
+    // The last failure; cleared only when connect() starts.
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    bool isLoading() const { return m_isLoading; }
+
+    // The driver of the last connect(); none before the first.
+    std::shared_ptr<DatabaseDriver> databaseDriver() const { return m_driver; }
+    // Called when the schema or the database is switched, before any
+    // database work of the switch.
+    void setOnDatabaseSwitch(std::function<void()> callback) { m_onDatabaseSwitch = std::move(callback); }
+
+    // Makes a new driver, connects it and loads the catalogue.
+    QCoro::Task<void> connect();
+    // Closes the driver's connection and empties the table list, and the
+    // schema and database lists unless preserveMetadata.
+    QCoro::Task<void> disconnect(bool preserveMetadata);
+    QCoro::Task<void> setActiveSchema(QString name);
+    QCoro::Task<void> reloadTableList();
+    // Reconnects to the database of that name.
+    QCoro::Task<void> setActiveDatabase(QString name);
+
+    // Database operations with the current schema; each reconnects and runs
+    // once more when the connection was lost. Without a driver they throw
+    // DatabaseError::notConnected.
+    QCoro::Task<QueryResult> executeQuery(QString sql);
+    QCoro::Task<QueryResult> fetchTableData(QString table, int limit, int offset, std::optional<QString> sortColumn,
+                                            std::optional<SortDirection> sortDirection,
+                                            std::optional<QString> whereClause);
+    QCoro::Task<QList<ColumnInfo>> getTableSchema(QString table, std::optional<QString> sortColumn, bool sortAscending);
+    QCoro::Task<QList<IndexInfo>> getTableIndexes(QString table, std::optional<QString> sortColumn,
+                                                  bool sortAscending);
+    QCoro::Task<std::optional<qint64>> estimatedRowCount(QString table);
+
+    // The driver's answers, or fixed ones without a driver.
+    DatabaseFeatures supportedFeatures() const;
+    bool supportsSchemaView() const;
+    QStringList getDataTypes() const;
+    QStringList getIndexAlgorithms() const;
+    QString formatValue(std::optional<QStringView> value, const QString& columnType) const;
+    QString buildCountQuery(const QString& table, const std::optional<QString>& whereClause) const;
+    std::optional<QString> buildInsertStatement(const QString& table, const QList<ColumnValue>& columns) const;
+    std::optional<QString> buildUpdateStatement(const QString& table, const QList<ColumnValue>& updates,
+                                                const QList<WhereCondition>& whereConditions) const;
+    std::optional<QString> buildDeleteStatement(const QString& table,
+                                                const QList<WhereCondition>& whereConditions) const;
+
+Q_SIGNALS:
+    void connectionChanged();
+    void isConnectedChanged();
+    void tablesChanged();
+    void schemasChanged();
+    void databasesChanged();
+    void currentSchemaChanged();
+    void errorMessageChanged();
+    void isLoadingChanged();
+
+private:
+    void setIsConnected(bool value);
+    void setTables(QStringList value);
+    void setSchemas(QStringList value);
+    void setDatabases(QStringList value);
+    void setCurrentSchema(QString value);
+    void setErrorMessage(std::optional<QString> value);
+    void setFailure(const std::exception_ptr& failure);
+    static QString errorDescription(const std::exception_ptr& failure);
+
+    // Every connect, disconnect and switch starts a new generation; a
+    // catalogue result of an older one is dropped.
+    quint64 beginGeneration() { return ++m_generation; }
+    bool isCurrent(quint64 generation) const { return generation == m_generation; }
+    // The busy flag belongs to the latest operation that raised it.
+    void beginLoading(quint64 generation);
+    void endLoading(quint64 generation);
+
+    QCoro::Task<void> loadMetadata(quint64 generation);
+    QCoro::Task<void> loadTables(quint64 generation, std::shared_ptr<DatabaseDriver> driver, QString schema);
+    QCoro::Task<void> closeDriver(bool preserveMetadata);
+    void notifyDatabaseSwitch();
+    std::optional<QString> schemaArgument() const { return m_currentSchema; }
+
+    // What an operation does to a transaction the connection lost: a read
+    // may run on a new connection, a statement must not, and a ROLLBACK
+    // ends the lost transaction.
+    enum class OperationKind { read, statement, rollback };
+
+    bool isConnectionLostError(const std::exception_ptr& error, const DatabaseDriver* driver) const;
+    QCoro::Task<void> attemptReconnect(std::shared_ptr<DatabaseDriver> driver);
+    template <typename T, typename Operation>
+    QCoro::Task<T> withAutoReconnect(Operation operation, OperationKind kind);
+
+    Connection m_connection;
+    bool m_isConnected = false;
+    QStringList m_tables;
+    QStringList m_schemas;
+    QStringList m_databases;
+    QString m_currentSchema = QStringLiteral("public");
+    std::optional<QString> m_errorMessage;
+    bool m_isLoading = false;
+    std::shared_ptr<DatabaseDriver> m_driver;
+    std::function<void()> m_onDatabaseSwitch;
+
+    quint64 m_generation = 0;
+    quint64 m_loadingGeneration = 0;
+    // The driver's connection was lost inside a transaction, and no
+    // ROLLBACK has been sent since: statements are refused, so none of a
+    // transaction's statements runs on a new connection on its own.
+    bool m_transactionLost = false;
+};
+
+}  // namespace vorn

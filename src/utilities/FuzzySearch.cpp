@@ -1,0 +1,199 @@
+#include "FuzzySearch.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+namespace vorn {
+
+namespace {
+
+// ASCII text without a CR LF pair has one character per code unit, and is
+// already in NFC.
+bool isOneUnitPerCharacter(const QString& text)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i] >= 0x80 || (units[i] == u'\r' && i + 1 < text.size() && units[i + 1] == u'\n'))
+            return false;
+    }
+    return true;
+}
+
+// UTF-16 units in code-point order: surrogates (beyond U+FFFF) after U+E000–U+FFFF.
+// The order fits in 16 bits.
+char16_t codePointRank(char16_t unit)
+{
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return char16_t(unit + 0x2000);
+    if (unit >= 0xE000)
+        return char16_t(unit - 0x800);
+    return unit;
+}
+
+// Negative, zero or positive as a comes before, with or after b by code
+// points; a proper prefix comes first.
+int compareByCodePoints(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return codePointRank(a[i].unicode()) < codePointRank(b[i].unicode()) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+QString normalForm(const QString& text)
+{
+    return isOneUnitPerCharacter(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+// A matching item while the matches are ranked. Sorting moves only small
+// records that hold the score, the start of the order key (the item's NFC
+// form) and the match's ordinal; the rest of each match waits by ordinal,
+// made while its item is at hand.
+constexpr qsizetype keyStartWords = 6;  // 24 units: the whole key of most names
+
+struct Candidate {
+    qint64 score;
+    std::array<quint64, keyStartWords> keyStart;  // the key's first units in code-point order, 4 a word
+    qsizetype ordinal;
+};
+struct CandidateDetails {
+    QString item;
+    QString key;
+    QList<qint64> offsets;
+};
+
+Candidate makeCandidate(qint64 score, qsizetype ordinal, const QString& key)
+{
+    Candidate candidate{score, {}, ordinal};
+    for (qsizetype unit = 0; unit < 4 * keyStartWords; ++unit) {
+        const quint64 rank = unit < key.size() ? codePointRank(key[unit].unicode()) : 0;
+        candidate.keyStart[size_t(unit / 4)] = candidate.keyStart[size_t(unit / 4)] << 16 | rank;
+    }
+    return candidate;
+}
+
+// By score, then key, then the items' order: first by score and the start
+// of the key, comparing records only, then each run that ties on both (keys
+// longer than the start) by the whole key.
+void rank(std::vector<Candidate>& candidates, const std::vector<CandidateDetails>& details)
+{
+    const auto precedesByStart = [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.score, a.keyStart) < std::tie(b.score, b.keyStart);
+    };
+    const auto precedesByKey = [&details](const Candidate& a, const Candidate& b) {
+        if (const int order = compareByCodePoints(details[size_t(a.ordinal)].key, details[size_t(b.ordinal)].key))
+            return order < 0;
+        return a.ordinal < b.ordinal;
+    };
+    std::sort(candidates.begin(), candidates.end(), precedesByStart);
+    for (auto run = candidates.begin(); run != candidates.end();) {
+        const auto runEnd = std::upper_bound(run, candidates.end(), *run, precedesByStart);
+        if (runEnd - run > 1)
+            std::sort(run, runEnd, precedesByKey);
+        run = runEnd;
+    }
+}
+
+}  // namespace
+
+qsizetype FuzzySearch::Characters::size() const
+{
+    return starts.isEmpty() ? text.size() : starts.size() - 1;
+}
+
+QStringView FuzzySearch::Characters::at(qsizetype index) const
+{
+    if (starts.isEmpty())
+        return QStringView(text).sliced(index, 1);
+    return QStringView(text).sliced(starts[index], starts[index + 1] - starts[index]);
+}
+
+bool FuzzySearch::Characters::sameAt(qsizetype index, const Characters& other, qsizetype otherIndex) const
+{
+    if (starts.isEmpty() && other.starts.isEmpty())
+        return text[index] == other.text[otherIndex];
+    return at(index) == other.at(otherIndex);
+}
+
+FuzzySearch::Characters FuzzySearch::characters(const QString& text, bool caseSensitive)
+{
+    const QString folded = caseSensitive ? text : text.toLower();
+    if (isOneUnitPerCharacter(folded))
+        return {folded, {}};
+    Characters result{folded.normalized(QString::NormalizationForm_C), {0}};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, result.text);
+    while (finder.toNextBoundary() >= 0)
+        result.starts.append(finder.position());
+    return result;
+}
+
+QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const QStringList& items, bool caseSensitive)
+{
+    QList<Match> matches;
+    if (query.isEmpty()) {
+        for (const QString& item : items)
+            matches.append({item, 0, {}});
+        return matches;
+    }
+
+    std::vector<Candidate> candidates;
+    std::vector<CandidateDetails> details;
+    std::vector<qint64> offsets;
+    const Characters comparedQuery = characters(query, caseSensitive);
+    for (const QString& item : items) {
+        offsets.clear();
+        if (const auto score = fuzzyMatch(comparedQuery, characters(item, caseSensitive), offsets)) {
+            const QString key = normalForm(item);
+            candidates.push_back(makeCandidate(*score, qsizetype(details.size()), key));
+            details.push_back({item, key, QList<qint64>(offsets.begin(), offsets.end())});
+        }
+    }
+    rank(candidates, details);
+
+    matches.reserve(qsizetype(candidates.size()));
+    for (const Candidate& candidate : candidates) {
+        CandidateDetails& match = details[size_t(candidate.ordinal)];
+        matches.append({std::move(match.item), candidate.score, std::move(match.offsets)});
+    }
+    return matches;
+}
+
+std::optional<qint64> FuzzySearch::fuzzyMatch(const Characters& query, const Characters& item, std::vector<qint64>& offsets)
+{
+    const qsizetype length = query.size();
+    if (item.size() < length)
+        return std::nullopt;
+    qsizetype prefix = 0;
+    while (prefix < length && item.sameAt(prefix, query, prefix))
+        ++prefix;
+    if (prefix == length) {
+        for (qsizetype i = 0; i < length; ++i)
+            offsets.push_back(i);
+        return item.text == query.text ? 0 : 1;
+    }
+
+    // Greedy and leftmost: the search position only moves forward.
+    const size_t start = offsets.size();
+    qint64 adjacent = 0;
+    qsizetype position = 0;
+    for (qsizetype q = 0; q < length; ++q) {
+        while (position < item.size() && !item.sameAt(position, query, q))
+            ++position;
+        if (position == item.size()) {
+            offsets.resize(start);
+            return std::nullopt;
+        }
+        if (offsets.size() > start && position == offsets.back() + 1)
+            ++adjacent;
+        offsets.push_back(position);
+        ++position;
+    }
+    const qint64 first = offsets[start], last = offsets.back();
+    return 100 + 10 * first + 2 * (last - first) - 5 * adjacent;
+}
+
+}  // namespace vorn

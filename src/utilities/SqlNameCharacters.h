@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QChar>
+
+namespace vorn {
+
+// The characters of unquoted names as the servers read them: letters, "_"
+// and every character beyond ASCII that is not a blank may start one; digits
+// and "$" may follow. The formatter's tokenizer and its dialect trackers must
+// agree on these.
+inline bool isSqlNameStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || (u >= 0x80 && !c.isSpace());
+}
+
+inline bool isSqlNameCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isSqlNameStart(c) || (u >= '0' && u <= '9') || u == '$';
+}
+
+}  // namespace vorn

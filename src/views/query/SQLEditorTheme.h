@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+
+namespace vorn {
+
+// The SQL editor's nine colours. The query tab always uses the dark theme;
+// the change preview follows the window's appearance.
+struct SQLEditorTheme {
+    QColor background;
+    QColor text;
+    QColor keyword;
+    QColor string;
+    QColor number;
+    QColor comment;
+    QColor function;
+    QColor operatorColor;
+    QColor cursor;
+
+    static const SQLEditorTheme& dark();
+    static const SQLEditorTheme& light();
+
+    bool operator==(const SQLEditorTheme&) const = default;
+};
+
+}  // namespace vorn
