@@ -13,6 +13,7 @@ class AppSettings;
 class ConnectionManager;
 class DatabaseSession;
 class DatabaseSidebarView;
+class DatabaseSwitcher;
 class DatabaseTabBar;
 class EditBuffer;
 class PageSizeBinding;
@@ -41,6 +42,7 @@ public:
     DatabaseSidebarView& sidebar() const { return *m_sidebar; }
     DatabaseTabBar& tabBar() const { return *m_tabBar; }
     TabContentArea& contentArea() const { return *m_contentArea; }
+    DatabaseSwitcher& switcher() const { return *m_switcher; }
 
     // "Name — Subtitle", the subtitle being the connection's label, else its
     // custom label; just the name when it has neither.
@@ -61,6 +63,11 @@ private:
     void observeNotifications();
     void installShortcuts();
     void installDatabaseSwitchReset();
+    void connectSidebar();
+    void showSwitchWarning();
+    // The sidebar's table actions: pending edits with the current schema.
+    void queueTruncate(const QString& tableName);
+    void queueDrop(const QString& tableName);
     void sessionErrorChanged();
     void showConnectionError();
     void retryConnect();
@@ -76,11 +83,13 @@ private:
     TabModel* m_tabModel;
     PageSizeBinding* m_pageSize;
     std::unique_ptr<TabViewFactory> m_viewFactory;
+    DatabaseSwitcher* m_switcher;
     DatabaseSidebarView* m_sidebar = nullptr;
     DatabaseTabBar* m_tabBar = nullptr;
     TabContentArea* m_contentArea = nullptr;
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
+    QPointer<QMessageBox> m_switchWarning;
     bool m_wasShown = false;
 };
 
