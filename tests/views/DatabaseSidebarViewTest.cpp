@@ -107,12 +107,14 @@ protected:
         return result;
     }
 
-    // Right-clicks at the position and returns the texts of the menu that
-    // opens ("" for a separator); empty when no menu opens.
+    // Right-clicks at the position, through the window as the window system
+    // delivers it, and returns the texts of the menu that opens ("" for a
+    // separator); empty when no menu opens.
     QStringList contextMenuAt(const QPoint& position) const
     {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, position, list().viewport()->mapToGlobal(position));
-        QApplication::sendEvent(list().viewport(), &event);
+        if (QMenu* open = list().contextMenu())
+            open->close();
+        QTest::mouseClick(view->windowHandle(), Qt::RightButton, {}, list().viewport()->mapTo(view.get(), position));
         QStringList texts;
         if (QMenu* menu = list().contextMenu()) {
             for (const QAction* action : menu->actions())
@@ -302,12 +304,7 @@ TEST_F(DatabaseSidebarViewTest, ContextMenusOfferWhatTheDriverSupports)
     for (const Case& c : cases) {
         list().setSupportedFeatures(c.features);
         EXPECT_EQ(contextMenuAt(rowCentre(3)), c.rowMenu) << c.what;
-        if (QMenu* menu = list().contextMenu())
-            menu->close();
-        QTest::qWait(1);
         EXPECT_EQ(contextMenuAt(belowTheRows), c.emptyAreaMenu) << c.what;
-        if (QMenu* menu = list().contextMenu())
-            menu->close();
     }
     // The right click selected the row under it alone and picked it.
     EXPECT_EQ(selectedRows(), QList<int>{3});

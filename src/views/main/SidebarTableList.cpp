@@ -46,6 +46,9 @@ SidebarTableList::SidebarTableList(SidebarTableModel& model, SidebarSelection& s
     transparent.setColor(QPalette::Base, Qt::transparent);
     setPalette(transparent);
     viewport()->setAutoFillBackground(false);
+    m_selectionSync.setSingleShot(true);
+    m_selectionSync.setInterval(0);
+    connect(&m_selectionSync, &QTimer::timeout, this, &SidebarTableList::syncSelection);
     qApp->installEventFilter(this);
 }
 
@@ -62,14 +65,12 @@ void SidebarTableList::setSelectedTableName(const std::optional<QString>& tableN
 
 void SidebarTableList::requestSelectionSync()
 {
-    if (m_isDragSelecting || std::exchange(m_selectionSyncPending, true))
-        return;
-    QTimer::singleShot(0, this, &SidebarTableList::syncSelection);
+    if (!m_isDragSelecting && !m_selectionSync.isActive())
+        m_selectionSync.start();
 }
 
 void SidebarTableList::syncSelection()
 {
-    m_selectionSyncPending = false;
     if (m_isDragSelecting)
         return;
     const int row = m_selectedTableName ? m_model.rowOf(*m_selectedTableName) : -1;
@@ -116,7 +117,7 @@ void SidebarTableList::mousePressEvent(QMouseEvent* event)
 {
     const int row = rowAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton) {
-        // The context menu selects for itself.
+        // The context menu that follows a right press selects for itself.
         event->accept();
         return;
     }
@@ -124,11 +125,13 @@ void SidebarTableList::mousePressEvent(QMouseEvent* event)
         QListView::mousePressEvent(event);
         return;
     }
-    setFocus(Qt::MouseFocusReason);
+    // While the press is tracked, nothing brings the selection back.
+    m_isDragSelecting = true;
+    m_selectionSync.stop();
     m_dragStartRow = row;
     m_lastDragRow = row;
     m_dragChangedSelection = false;
-    m_isDragSelecting = true;
+    setFocus(Qt::MouseFocusReason);
     selectOnly(row);
     event->accept();
 }

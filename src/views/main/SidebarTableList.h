@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <optional>
 
 namespace vorn {
@@ -89,7 +90,7 @@ private:
     int m_lastDragRow = -1;
     bool m_isDragSelecting = false;
     bool m_dragChangedSelection = false;
-    bool m_selectionSyncPending = false;
+    QTimer m_selectionSync;
     QPointer<QMenu> m_contextMenu;
 };
 

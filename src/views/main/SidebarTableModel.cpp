@@ -6,17 +6,6 @@
 
 namespace vorn {
 
-namespace {
-// Plain code-point order; QString's own comparison orders UTF-16 units,
-// which puts characters beyond U+FFFF before those from U+E000 on.
-bool precedesByCodePoint(const QString& a, const QString& b)
-{
-    const QList<uint> left = a.toUcs4();
-    const QList<uint> right = b.toUcs4();
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
-}
-}  // namespace
-
 SidebarTableModel::SidebarTableModel(const EditBuffer& editBuffer, QObject* parent)
     : QAbstractListModel(parent), m_editBuffer(editBuffer)
 {
@@ -25,16 +14,19 @@ SidebarTableModel::SidebarTableModel(const EditBuffer& editBuffer, QObject* pare
 
 QStringList SidebarTableModel::sortedTableNames(QStringList names)
 {
+    // Keyed by code points: QString's own comparison orders UTF-16 units,
+    // which puts characters beyond U+FFFF before those from U+E000 on.
     struct Keyed {
-        QString key;
+        QList<uint> key;
         QString name;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(names.size());
     for (QString& name : names)
-        keyed.push_back({name.normalized(QString::NormalizationForm_C), std::move(name)});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return precedesByCodePoint(a.key, b.key); });
+        keyed.push_back({name.normalized(QString::NormalizationForm_C).toUcs4(), std::move(name)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end());
+    });
     QStringList sorted;
     sorted.reserve(qsizetype(keyed.size()));
     for (Keyed& entry : keyed)
