@@ -1,5 +1,6 @@
 #include "DatabaseBreadcrumb.h"
 
+#include "ElidedLabel.h"
 #include "SidebarSymbols.h"
 #include "models/AppSettings.h"
 #include "services/DatabaseSession.h"
@@ -11,12 +12,14 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 
 namespace vorn {
 
 namespace {
 constexpr int symbolSize = 13;
 constexpr int chevronSize = 12;
+constexpr int maximumKeptSchemaWidth = 96;
 
 QLabel* symbolLabel(QWidget* parent)
 {
@@ -44,18 +47,12 @@ DatabaseBreadcrumb::DatabaseBreadcrumb(std::shared_ptr<DatabaseSession> session,
     , m_session(std::move(session))
     , m_settings(settings)
     , m_databaseIcon(symbolLabel(this))
-    , m_databaseName(new QLabel(this))
+    , m_databaseName(new ElidedLabel(this))
     , m_separator(new QLabel(QStringLiteral("/"), this))
     , m_schemaIcon(symbolLabel(this))
-    , m_schemaName(new QLabel(this))
+    , m_schemaName(new ElidedLabel(this))
     , m_chevron(new QLabel(this))
 {
-    setCursor(Qt::PointingHandCursor);
-    for (QLabel* name : {m_databaseName, m_schemaName}) {
-        name->setTextFormat(Qt::PlainText);
-        // A long name is cut at the sidebar's edge instead of widening it.
-        name->setMinimumWidth(1);
-    }
     m_chevron->setFixedSize(chevronSize, chevronSize);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
@@ -68,7 +65,6 @@ DatabaseBreadcrumb::DatabaseBreadcrumb(std::shared_ptr<DatabaseSession> session,
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     connect(&m_settings, &AppSettings::settingsChanged, this, &DatabaseBreadcrumb::applyLook);
     applyLook();
-    refresh();
 }
 
 bool DatabaseBreadcrumb::showsDatabasePart(const DatabaseSession& session)
@@ -125,6 +121,10 @@ void DatabaseBreadcrumb::refresh()
     m_separator->setHidden(!(database && schema));
     m_schemaIcon->setHidden(!(schema && !database));
     m_schemaName->setHidden(!schema);
+    // A long database name gives way before the schema name does (two
+    // pixels of room for the rounding of the text width).
+    const int schemaWidth = m_schemaName->fontMetrics().horizontalAdvance(m_schemaName->text());
+    m_schemaName->setMinimumWidth(std::min(schemaWidth + 2, maximumKeptSchemaWidth));
 }
 
 void DatabaseBreadcrumb::applyLook()
@@ -146,6 +146,7 @@ void DatabaseBreadcrumb::applyLook()
     m_databaseIcon->setPixmap(SidebarSymbols::database(symbolSize, secondaryColor(colours), ratio));
     m_schemaIcon->setPixmap(SidebarSymbols::schemaGrid(symbolSize, secondaryColor(colours), ratio));
     m_chevron->setPixmap(SidebarSymbols::chevronUpDown(chevronSize, secondaryColor(colours), ratio));
+    refresh();
 }
 
 void DatabaseBreadcrumb::changeEvent(QEvent* event)
