@@ -1,10 +1,16 @@
 #include "DatabaseDriver.h"
 
+#include "DatabaseEditExecutor.h"
 #include "DialectTables.h"
 
 namespace vorn {
 
 DatabaseDriver::~DatabaseDriver() = default;
+
+DatabaseEditExecutor DatabaseDriver::editExecutor() const
+{
+    return DatabaseEditExecutor(dialect());
+}
 
 QString DatabaseDriver::buildInsertStatement(const QString& table, const std::optional<QString>& schema,
                                              const QList<ColumnValue>& columns) const

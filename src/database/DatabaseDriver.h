@@ -16,6 +16,8 @@
 
 namespace vorn {
 
+class DatabaseEditExecutor;
+
 // The one interface through which the rest of the program talks to a
 // database. Asynchronous operations are coroutines awaited on the GUI
 // thread; they fail with exceptions derived from VornError. Drivers are held
@@ -55,6 +57,8 @@ public:
     virtual QString connectedDatabase() const = 0;
 
     virtual SqlDialect dialect() const = 0;
+    // Turns pending edits into this driver's statements.
+    DatabaseEditExecutor editExecutor() const;
 
     // Statement texts in the driver's dialect.
     QString buildInsertStatement(const QString& table, const std::optional<QString>& schema,

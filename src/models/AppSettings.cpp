@@ -17,7 +17,7 @@ const QString systemFamily = QStringLiteral("System");
 QFont sizedFont(QFont font, double size)
 {
     if (size > 0)
-        font.setPointSizeF(size);
+        font.setPixelSize(qRound(size));  // sizes in points are pixels here, so row heights match
     return font;
 }
 

@@ -1,9 +1,12 @@
 #include "EditBuffer.h"
 
 #include "DeleteRowEdit.h"
+#include "GenericEditSql.h"
 #include "InsertRowEdit.h"
 #include "InsertRowEditWithID.h"
 #include "UpdateRowEdit.h"
+#include "database/DatabaseDriver.h"
+#include "database/DatabaseEditExecutor.h"
 
 #include <QStringList>
 #include <memory>
@@ -608,6 +611,16 @@ void EditBuffer::announce()
         emit isCommittedChanged();
     if (changes.pendingEdits || changes.redoStack || changes.isCommitted)
         emit changed();
+}
+
+QList<EditStatements> EditBuffer::generateSQL(SqlDialect dialect) const
+{
+    return GenericEditSql(dialect).generateSQL(pendingEdits());
+}
+
+QList<EditStatements> EditBuffer::generateSQL(const DatabaseDriver& driver) const
+{
+    return driver.editExecutor().buildCommitPlan(pendingEdits());
 }
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 #include "DropColumnEdit.h"
 #include "DropIndexEdit.h"
 #include "DropTableEdit.h"
+#include "EditStatement.h"
 #include "EditValue.h"
 #include "IndexAlteration.h"
 #include "PendingEditList.h"
@@ -18,6 +19,7 @@
 #include "AddColumnEdit.h"
 #include "database/ColumnInfo.h"
 #include "database/IndexInfo.h"
+#include "database/SqlDialect.h"
 
 #include <QHash>
 #include <QList>
@@ -29,6 +31,8 @@
 #include <utility>
 
 namespace vorn {
+
+class DatabaseDriver;
 
 // The pending changes of one database window: row edits of the table tabs and
 // structure edits of the editors and the sidebar, in the order they were
@@ -136,6 +140,15 @@ public:
     QUuid insertRow();
     // Sets a value of a pending insert, typed by the columns of the insert's table.
     void editNewRowCell(const QUuid& rowID, const QString& column, const QString& value);
+
+    // The statements of the pending edits in pending order, in the generic
+    // form the table tab shows and commits, written for the dialect of the
+    // connection. Fails with DatabaseError::unsupportedOperation when an edit
+    // cannot be carried out on that database.
+    QList<EditStatements> generateSQL(SqlDialect dialect) const;
+    // The statements through the driver's DatabaseEditExecutor: structure
+    // edits first, each edit's statements as a list of their own.
+    QList<EditStatements> generateSQL(const DatabaseDriver& driver) const;
 
 signals:
     void pendingEditsChanged();

@@ -187,10 +187,10 @@ TEST_F(AppSettingsTest, FontsFromFamilySizeAndWeight)
 {
     QFont font = settings.getDataRowNSFont();
     EXPECT_EQ(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    EXPECT_EQ(font.pointSizeF(), 16.0);
+    EXPECT_EQ(font.pixelSize(), 16);
     EXPECT_EQ(font.weight(), QFont::Normal);
     EXPECT_EQ(settings.getUINSFont().weight(), QFont::Medium);
-    EXPECT_EQ(settings.getQueryEditorNSFont().pointSizeF(), 18.0);
+    EXPECT_EQ(settings.getQueryEditorNSFont().pixelSize(), 18);
 
     settings.setQueryEditorFontFamily(QStringLiteral("System"));
     settings.setQueryEditorFontWeight(QStringLiteral("bold"));
@@ -205,7 +205,7 @@ TEST_F(AppSettingsTest, FontsFromFamilySizeAndWeight)
     settings.setDataRowFontSize(13);
     font = settings.getDataRowNSFont();
     EXPECT_EQ(font.family(), installed);
-    EXPECT_EQ(font.pointSizeF(), 13.0);
+    EXPECT_EQ(font.pixelSize(), 13);
     EXPECT_EQ(font.weight(), QFont::Normal) << "the weight is not applied to a named family";
 
     // Not installed, or "SF Mono" in another letter case: the application
@@ -216,7 +216,7 @@ TEST_F(AppSettingsTest, FontsFromFamilySizeAndWeight)
         font = settings.getUINSFont();
         EXPECT_EQ(font.family(), QGuiApplication::font().family()) << missing;
         EXPECT_EQ(font.weight(), QFont::DemiBold);
-        EXPECT_EQ(font.pointSizeF(), 16.0);
+        EXPECT_EQ(font.pixelSize(), 16);
         EXPECT_EQ(settings.getUIFont().family(), QString::fromLatin1(missing)) << "left to the font system";
     }
 }

@@ -11,7 +11,7 @@
 #include "views/main/DatabaseTabBar.h"
 #include "views/main/KeyCapLabel.h"
 #include "views/main/PlaceholderQueryView.h"
-#include "views/main/PlaceholderTableView.h"
+#include "views/main/TableBrowserView.h"
 #include "views/main/ShortcutRow.h"
 #include "views/main/SidebarTableList.h"
 #include "views/main/SidebarTableModel.h"
@@ -227,12 +227,12 @@ TEST_F(MainDatabaseViewTest, TheHintsFollowTheInterfaceFont)
     const auto view = shownView(session(sqliteConnection(shopPath())));
     settings.setUiFontSize(23);
     for (KeyCapLabel* cap : view->contentArea().placeholder().findChildren<KeyCapLabel*>()) {
-        EXPECT_EQ(cap->font().pointSizeF(), 23);
+        EXPECT_EQ(cap->font().pixelSize(), 23);
         EXPECT_EQ(cap->font().weight(), QFont::Medium);
     }
     for (ShortcutRow* row : view->contentArea().placeholder().findChildren<ShortcutRow*>()) {
         const QLabel* description = row->findChildren<QLabel*>().last();
-        EXPECT_EQ(description->font().pointSizeF(), 23);
+        EXPECT_EQ(description->font().pixelSize(), 23);
         EXPECT_EQ(description->font().weight(), settings.getUIFont().weight());
     }
 }
@@ -250,12 +250,13 @@ TEST_F(MainDatabaseViewTest, HiddenTabViewsKeepTheirStateAcrossTabSwitches)
     QTest::keyClicks(&queryView->editor(), QStringLiteral("SELECT 1"));
 
     clickTable(*view, QStringLiteral("customers"), true);
-    auto* tableView = qobject_cast<PlaceholderTableView*>(content.currentWidget());
+    auto* tableView = qobject_cast<TableBrowserView*>(content.currentWidget());
     ASSERT_NE(tableView, nullptr);
     EXPECT_EQ(tableView->objectName(), QStringLiteral("table-customers"));
-    EXPECT_EQ(tableView->loadCount(), 1);
     EXPECT_TRUE(tabs.tableState(QStringLiteral("customers")).hasLoaded);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.tableState(QStringLiteral("customers")).queryResult.has_value(); }));
     EXPECT_FALSE(tabs.temporaryTab());
+    QSignalSpy loads(tableView, &TableBrowserView::loadFinished);
 
     DatabaseTabBar& bar = view->tabBar();
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(0).center());
@@ -265,10 +266,10 @@ TEST_F(MainDatabaseViewTest, HiddenTabViewsKeepTheirStateAcrossTabSwitches)
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(1).center());
     EXPECT_EQ(content.currentWidget(), tableView);
-    EXPECT_EQ(tableView->loadCount(), 1);
+    EXPECT_EQ(loads.count(), 0);
 
     tabs.requestRefresh(QStringLiteral("customers"));
-    EXPECT_EQ(tableView->loadCount(), 2);
+    EXPECT_TRUE(loads.count() == 1 || loads.wait(5000));
 }
 
 TEST_F(MainDatabaseViewTest, SidebarClicksOpenThePreviewAndDoubleClicksAnOrdinaryTab)
@@ -296,7 +297,7 @@ TEST_F(MainDatabaseViewTest, DiscardingATabsChangesOnCloseTakesItsRowEditsOutOfT
     TabModel& tabs = view->tabModel();
     tabs.openTablePermanently(QStringLiteral("orders"));
     tabs.openTablePermanently(QStringLiteral("customers"));
-    auto* tableView = qobject_cast<PlaceholderTableView*>(view->contentArea().currentWidget());
+    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
     ASSERT_NE(tableView, nullptr);
     tableView->binding().reportEditState(true, QString(), 1, true);
     view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
@@ -341,6 +342,10 @@ TEST_F(MainDatabaseViewTest, NotificationsActOnlyInTheActiveWindow)
         view->tabModel().reportEditState(QStringLiteral("customers"), true, 1, true);
     }
     activate(*first);
+    auto* tableView = qobject_cast<TableBrowserView*>(
+        first->contentArea().viewFor(DatabaseTab::table(QStringLiteral("customers"))));
+    ASSERT_NE(tableView, nullptr);
+    QSignalSpy commits(&tableView->binding(), &TableTabBinding::commitRequested);
 
     Q_EMIT AppNotifications::shared().createNewTable();
     Q_EMIT AppNotifications::shared().saveAllChanges();
@@ -349,10 +354,7 @@ TEST_F(MainDatabaseViewTest, NotificationsActOnlyInTheActiveWindow)
     EXPECT_EQ(first->tabModel().tableState(QStringLiteral("customers")).commitTrigger, 1);
     EXPECT_EQ(second->tabModel().openTabs().size(), 1);
     EXPECT_EQ(second->tabModel().tableState(QStringLiteral("customers")).commitTrigger, 0);
-    auto* tableView = qobject_cast<PlaceholderTableView*>(
-        first->contentArea().viewFor(DatabaseTab::table(QStringLiteral("customers"))));
-    ASSERT_NE(tableView, nullptr);
-    EXPECT_EQ(tableView->commitCount(), 1);
+    EXPECT_EQ(commits.count(), 1);
 }
 
 TEST_F(MainDatabaseViewTest, SaveWithPendingEditsAsksNoTabToCommit)
@@ -377,7 +379,7 @@ TEST_F(MainDatabaseViewTest, ThePageSizeIsTheConnectionsAndIsSavedWithIt)
     tabs.openTablePermanently(QStringLiteral("customers"));
     tabs.openTablePermanently(QStringLiteral("orders"));
     auto bindingOf = [&](const char* table) -> TableTabBinding& {
-        return qobject_cast<PlaceholderTableView*>(
+        return qobject_cast<TableBrowserView*>(
                    view->contentArea().viewFor(DatabaseTab::table(QString::fromUtf8(table))))
             ->binding();
     };
@@ -399,7 +401,7 @@ TEST_F(MainDatabaseViewTest, AnUnsavedConnectionKeepsItsPageSizeInMemory)
     const auto shop = session(sqliteConnection(shopPath()));
     const auto view = shownView(shop);
     view->tabModel().openTablePermanently(QStringLiteral("customers"));
-    auto* tableView = qobject_cast<PlaceholderTableView*>(view->contentArea().currentWidget());
+    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
     ASSERT_NE(tableView, nullptr);
     tableView->binding().setPageSize(500);
     EXPECT_EQ(shop->connection().pageSize, 500);

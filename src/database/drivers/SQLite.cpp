@@ -437,9 +437,12 @@ QueryResult SQLite::runStatement(const QString& sql, StatementText textUse)
     const Statement statement(compiled);
 
     if (status != SQLITE_OK) {
+        // Read the library's error before logging: an observer of the log may
+        // use the handle and replace it.
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const DatabaseError error = libraryError(QStringLiteral("Failed to prepare statement: "));
         QueryLog::shared().log(sql, secondsSince(timer), message);
-        throw libraryError(QStringLiteral("Failed to prepare statement: "));
+        throw error;
     }
     if (!statement) {
         const QString message = QStringLiteral("Failed to create statement");

@@ -75,7 +75,6 @@ private:
     void closeSelectedTabOrWindow();
 
     std::shared_ptr<DatabaseSession> m_session;
-    ConnectionManager& m_connectionManager;
     AppSettings& m_settings;
     std::function<void()> m_onDisconnect;
     EditBuffer* m_editBuffer;

@@ -5,8 +5,8 @@
 #include "PlaceholderNewTableView.h"
 #include "PlaceholderQueryLogView.h"
 #include "PlaceholderQueryView.h"
-#include "PlaceholderTableView.h"
 #include "QueryTabBinding.h"
+#include "TableBrowserView.h"
 #include "TableTabBinding.h"
 
 namespace vorn {
@@ -18,7 +18,8 @@ QWidget* TabViewFactory::createView(const DatabaseTab& tab, QWidget* parent) con
     case DatabaseTab::Kind::query:
         return new PlaceholderQueryView(new QueryTabBinding(model, tab.uuid()), parent);
     case DatabaseTab::Kind::table:
-        return new PlaceholderTableView(new TableTabBinding(model, tab.tableName(), *m_context.pageSize), parent);
+        return new TableBrowserView(new TableTabBinding(model, tab.tableName(), *m_context.pageSize), m_context,
+                                    parent);
     case DatabaseTab::Kind::queryLog:
         return new PlaceholderQueryLogView(parent);
     case DatabaseTab::Kind::newTable:

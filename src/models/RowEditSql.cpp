@@ -1,0 +1,103 @@
+#include "RowEditSql.h"
+
+#include "DeleteRowEdit.h"
+#include "InsertRowEdit.h"
+#include "InsertRowEditWithID.h"
+#include "UpdateRowEdit.h"
+#include "database/DatabaseError.h"
+
+namespace vorn {
+
+namespace {
+
+const QString comma = QStringLiteral(", ");
+
+RowCountCheck rowCountCheck(const RowIdentifier& identifier)
+{
+    // A row found by all its cells may have twins, of which only one is meant.
+    return identifier.identifierType == RowIdentifier::IdentifierType::primaryKey ? RowCountCheck::atLeastOne
+                                                                                  : RowCountCheck::exactlyOne;
+}
+
+}  // namespace
+
+QList<EditStatement> RowEditSql::statements(const DatabaseEdit& edit) const
+{
+    if (const auto* insertEdit = edit.as<InsertRowEdit>())
+        return {insert(edit, insertEdit->columns)};
+    if (const auto* insertEdit = edit.as<InsertRowEditWithID>())
+        return {insert(edit, insertEdit->columns)};
+    if (const auto* updateEdit = edit.as<UpdateRowEdit>())
+        return {update(edit, updateEdit->changes, updateEdit->rowIdentifier)};
+    if (const auto* deleteEdit = edit.as<DeleteRowEdit>())
+        return {deleteRow(edit, deleteEdit->rowIdentifier)};
+    Q_UNREACHABLE();
+}
+
+QString RowEditSql::tableReference(const DatabaseEdit& edit) const
+{
+    return m_text.tableReference(m_renames.currentTable(edit.table.value_or(QString())), edit.schema);
+}
+
+QString RowEditSql::columnName(const DatabaseEdit& edit, const QString& loadedColumn) const
+{
+    return m_text.identifier(m_renames.currentColumn(edit.table.value_or(QString()), loadedColumn));
+}
+
+EditStatement RowEditSql::insert(const DatabaseEdit& edit, const ColumnValues& columns) const
+{
+    const bool isSQLite = m_text.dialect() == SqlDialect::sqlite;
+    QStringList names;
+    QStringList values;
+    for (auto column = columns.cbegin(); column != columns.cend(); ++column) {
+        // SQLite takes no DEFAULT among the values; a column left out gets its default.
+        if (isSQLite && column.value().kind() == EditValue::Kind::sqlDefault)
+            continue;
+        names.append(columnName(edit, column.key()));
+        values.append(m_text.literal(column.value()));
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + tableReference(edit);
+    if (names.isEmpty())
+        sql += m_text.dialect() == SqlDialect::mysql ? QStringLiteral(" () VALUES ()") : QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + names.join(comma) + QStringLiteral(") VALUES (") + values.join(comma)
+            + QLatin1Char(')');
+    return EditStatement{sql, RowCountCheck::none};
+}
+
+EditStatement RowEditSql::update(const DatabaseEdit& edit, const ColumnValues& changes,
+                                 const RowIdentifier& identifier) const
+{
+    QStringList assignments;
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+        if (m_text.dialect() == SqlDialect::sqlite && change.value().kind() == EditValue::Kind::sqlDefault)
+            throw DatabaseError::unsupportedOperation(QStringLiteral("SQLite cannot set column \"") + change.key()
+                                                      + QStringLiteral("\" back to its default in an UPDATE"));
+        assignments.append(columnName(edit, change.key()) + QStringLiteral(" = ") + m_text.literal(change.value()));
+    }
+    const QString sql = QStringLiteral("UPDATE ") + tableReference(edit) + QStringLiteral(" SET ")
+        + assignments.join(comma) + QStringLiteral(" WHERE ") + whereClause(edit, identifier);
+    return EditStatement{sql, rowCountCheck(identifier)};
+}
+
+EditStatement RowEditSql::deleteRow(const DatabaseEdit& edit, const RowIdentifier& identifier) const
+{
+    const QString sql
+        = QStringLiteral("DELETE FROM ") + tableReference(edit) + QStringLiteral(" WHERE ") + whereClause(edit, identifier);
+    return EditStatement{sql, rowCountCheck(identifier)};
+}
+
+QString RowEditSql::whereClause(const DatabaseEdit& edit, const RowIdentifier& identifier) const
+{
+    QStringList terms;
+    for (auto column = identifier.columns.cbegin(); column != identifier.columns.cend(); ++column) {
+        const QString name = columnName(edit, column.key());
+        if (column.value().isNull())
+            terms.append(name + QStringLiteral(" IS NULL"));
+        else
+            terms.append(name + QStringLiteral(" = ") + m_text.literal(column.value()));
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+}  // namespace vorn

@@ -1,0 +1,188 @@
+#include "DataGridEditState.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vorn {
+
+DataGridEditState::DataGridEditState(QObject* parent) : QObject(parent) {}
+
+bool DataGridEditState::hasUnsavedChanges() const
+{
+    return !m_editBuffer.isEmpty() || !m_deletedRows.isEmpty() || !m_newRows.isEmpty();
+}
+
+std::optional<QString> DataGridEditState::pendingText(CellEdit cell) const
+{
+    const auto found = m_editBuffer.constFind(cell);
+    if (found == m_editBuffer.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void DataGridEditState::storeText(CellEdit cell, const QString& text)
+{
+    m_editBuffer.insert(cell, text);
+    recordFirstEdit(cell);
+    Q_EMIT pendingTextChanged(cell);
+    Q_EMIT changed();
+}
+
+void DataGridEditState::recordFirstEdit(CellEdit cell)
+{
+    if (m_editHistory.contains(cell))
+        return;
+    m_editHistory.append(cell);
+    m_undoHistory.append(UndoAction::cellEdit(cell));
+    Q_EMIT undoHistoryChanged();
+}
+
+void DataGridEditState::dropText(CellEdit cell)
+{
+    const bool hadText = m_editBuffer.remove(cell) > 0;
+    m_editHistory.removeOne(cell);
+    if (!hadText)
+        return;
+    Q_EMIT pendingTextChanged(cell);
+    Q_EMIT changed();
+}
+
+void DataGridEditState::markDeleted(const QSet<int>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    m_deletedRows.unite(rows);
+    m_undoHistory.append(UndoAction::rowDeletions(rows));
+    const auto [first, last] = std::minmax_element(rows.begin(), rows.end());
+    Q_EMIT deletedRowsChanged(*first, *last);
+    Q_EMIT undoHistoryChanged();
+    Q_EMIT changed();
+}
+
+void DataGridEditState::appendNewRow(int row, int columnCount)
+{
+    m_newRows.insert(row, NewRow(columnCount));
+    m_undoHistory.append(UndoAction::rowInsertion(row));
+    Q_EMIT newRowsChanged();
+    Q_EMIT undoHistoryChanged();
+    Q_EMIT changed();
+}
+
+void DataGridEditState::removeNewRows(const QSet<int>& rows)
+{
+    QList<int> present;
+    for (int row : rows)
+        if (m_newRows.contains(row))
+            present.append(row);
+    if (present.isEmpty())
+        return;
+    // From the highest down, so that moving later rows up never moves a row
+    // that is still to be removed.
+    std::sort(present.begin(), present.end(), std::greater<int>());
+    for (int row : present)
+        removeOneNewRow(row);
+    Q_EMIT newRowsChanged();
+    Q_EMIT undoHistoryChanged();
+    Q_EMIT changed();
+}
+
+// The Part leaves a gap here; the rows after the removed one move up with
+// their texts, history and undo entries instead, so that a grid always shows
+// every inserted row and the next one gets a fresh position. The removed
+// row's history entries go too: they would otherwise claim the first edit
+// of the row that moves into its place.
+void DataGridEditState::removeOneNewRow(int row)
+{
+    const auto moved = [row](int index) { return index > row ? index - 1 : index; };
+
+    QMap<int, NewRow> rowsAfter;
+    for (auto it = m_newRows.begin(); it != m_newRows.end();) {
+        if (it.key() < row) {
+            ++it;
+            continue;
+        }
+        if (it.key() > row)
+            rowsAfter.insert(it.key() - 1, it.value());
+        it = m_newRows.erase(it);
+    }
+    m_newRows.insert(rowsAfter);
+
+    QHash<CellEdit, QString> texts;
+    texts.reserve(m_editBuffer.size());
+    for (auto it = m_editBuffer.cbegin(); it != m_editBuffer.cend(); ++it)
+        if (it.key().rowIndex != row)
+            texts.insert({moved(it.key().rowIndex), it.key().columnIndex}, it.value());
+    m_editBuffer = std::move(texts);
+
+    m_editHistory.removeIf([row](const CellEdit& cell) { return cell.rowIndex == row; });
+    for (CellEdit& cell : m_editHistory)
+        cell.rowIndex = moved(cell.rowIndex);
+
+    QList<UndoAction> undo;
+    undo.reserve(m_undoHistory.size());
+    for (const UndoAction& action : std::as_const(m_undoHistory)) {
+        switch (action.kind()) {
+        case UndoAction::Kind::cellEdit:
+            if (action.cell().rowIndex != row)
+                undo.append(UndoAction::cellEdit({moved(action.cell().rowIndex), action.cell().columnIndex}));
+            break;
+        case UndoAction::Kind::rowInsertion:
+            if (action.rowIndex() != row)
+                undo.append(UndoAction::rowInsertion(moved(action.rowIndex())));
+            break;
+        case UndoAction::Kind::rowDeletions:
+            undo.append(action);
+            break;
+        }
+    }
+    m_undoHistory = std::move(undo);
+}
+
+std::optional<UndoAction> DataGridEditState::takeLastUndo()
+{
+    if (m_undoHistory.isEmpty())
+        return std::nullopt;
+    UndoAction action = m_undoHistory.takeLast();
+    Q_EMIT undoHistoryChanged();
+    return action;
+}
+
+void DataGridEditState::removePendingText(CellEdit cell)
+{
+    if (m_editBuffer.remove(cell) == 0)
+        return;
+    Q_EMIT pendingTextChanged(cell);
+    Q_EMIT changed();
+}
+
+void DataGridEditState::unmarkDeleted(const QSet<int>& rows)
+{
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    for (int row : rows) {
+        if (m_deletedRows.remove(row)) {
+            first = std::min(first, row);
+            last = std::max(last, row);
+        }
+    }
+    if (last < 0)
+        return;
+    Q_EMIT deletedRowsChanged(first, last);
+    Q_EMIT changed();
+}
+
+void DataGridEditState::clear()
+{
+    if (!hasUnsavedChanges() && m_undoHistory.isEmpty() && m_editHistory.isEmpty())
+        return;
+    m_editBuffer.clear();
+    m_editHistory.clear();
+    m_deletedRows.clear();
+    m_undoHistory.clear();
+    m_newRows.clear();
+    Q_EMIT cleared();
+    Q_EMIT undoHistoryChanged();
+    Q_EMIT changed();
+}
+
+}  // namespace vorn

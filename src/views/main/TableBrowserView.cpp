@@ -1,0 +1,588 @@
+#include "TableBrowserView.h"
+
+#include "CustomPageSizeSheet.h"
+#include "DataGridEditState.h"
+#include "DataGridView.h"
+#include "LoadErrorPanel.h"
+#include "LoadingPlaceholderView.h"
+#include "TablePropertiesPanel.h"
+#include "TableStatusBar.h"
+#include "TableStructureView.h"
+#include "TableTabBinding.h"
+#include "database/DatabaseError.h"
+#include "database/DatabaseErrorMessage.h"
+#include "models/AppSettings.h"
+#include "models/EditBuffer.h"
+#include "services/DatabaseSession.h"
+
+#include <QLineEdit>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+namespace vorn {
+
+namespace {
+// Room for the window's pending-changes bar over the bottom of the grid.
+constexpr int unsavedChangesInset = 42;
+constexpr double placeholderHeaderHeight = 28;
+
+QColor placeholderStripeColor()
+{
+    QColor color(Qt::gray);
+    color.setAlphaF(0.06f);
+    return color;
+}
+
+bool isDecimalInteger(QStringView text)
+{
+    const qsizetype digitsStart = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
+    if (digitsStart == text.size())
+        return false;
+    return std::all_of(text.begin() + digitsStart, text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+}  // namespace
+
+const QList<int> TableBrowserView::presetPageSizes{50, 100, 500, 1000};
+
+TableBrowserView::TableBrowserView(TableTabBinding* binding, const TabViewContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_binding(binding)
+    , m_session(context.session)
+    , m_editBuffer(*context.editBuffer)
+    , m_settings(*context.settings)
+    , m_editState(new DataGridEditState(this))
+    , m_content(new QStackedWidget(this))
+    , m_placeholder(new LoadingPlaceholderView(m_settings.dataRowLineHeight(), m_settings, placeholderStripeColor(),
+                                              placeholderHeaderHeight, m_content))
+    , m_errorPanel(new LoadErrorPanel(m_content))
+    , m_dataPage(new QWidget(m_content))
+    , m_whereField(new QLineEdit(m_dataPage))
+    , m_grid(new DataGridView(m_dataPage))
+    , m_statusBar(new TableStatusBar(m_settings, this))
+{
+    m_binding->setParent(this);
+    buildContent();
+    connectSignals();
+    installShortcuts();
+    onStateChanged();
+
+    if (!m_binding->hasLoaded()) {
+        m_binding->setHasLoaded(true);
+        startLoad();
+    }
+}
+
+TableBrowserView::~TableBrowserView() = default;
+
+void TableBrowserView::buildContent()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_content, 1);
+    layout->addWidget(m_statusBar);
+
+    auto* dataLayout = new QVBoxLayout(m_dataPage);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    dataLayout->setSpacing(0);
+    m_whereField->setPlaceholderText(QStringLiteral("WHERE"));
+    m_whereField->setClearButtonEnabled(true);
+    dataLayout->addWidget(m_whereField);
+    dataLayout->addWidget(m_grid, 1);
+    m_grid->setEditState(m_editState);
+
+    m_content->addWidget(m_placeholder);
+    m_content->addWidget(m_errorPanel);
+    m_content->addWidget(m_dataPage);
+}
+
+void TableBrowserView::connectSignals()
+{
+    connect(m_binding, &TableTabBinding::changed, this, &TableBrowserView::onStateChanged);
+    connect(m_binding, &TableTabBinding::pageSizeChanged, this, &TableBrowserView::onStateChanged);
+    connect(m_binding, &TableTabBinding::refreshRequested, this, &TableBrowserView::refresh);
+    connect(m_editState, &DataGridEditState::changed, this, &TableBrowserView::onEditStateChanged);
+    connect(m_session.get(), &DatabaseSession::connectionChanged, this, &TableBrowserView::updateStatusBar);
+
+    connect(m_errorPanel, &LoadErrorPanel::retryClicked, this, &TableBrowserView::startLoad);
+    connect(m_whereField, &QLineEdit::returnPressed, this, [this] {
+        setWhereClause(m_whereField->text());
+        applyFilterExpression();
+    });
+    connect(m_grid, &DataGridView::sortRequested, this, &TableBrowserView::handleSort);
+    connect(m_grid, &DataGridView::rowSelectionChanged, this,
+            [this](const RowRanges& rows, std::optional<CellEdit> cell) {
+                m_selectedRows = rows;
+                m_selectedCell = cell;
+                updateStatusBar();
+            });
+    m_grid->setOnSelectAll([this] { selectAll(); });
+    connect(&m_settings, &AppSettings::dataRowLineHeightChanged, this,
+            [this] { m_placeholder->setRowHeight(m_settings.dataRowLineHeight()); });
+
+    connect(m_statusBar, &TableStatusBar::modeChosen, this, &TableBrowserView::selectViewMode);
+    connect(m_statusBar, &TableStatusBar::addRowClicked, this, &TableBrowserView::createNewRow);
+    connect(m_statusBar, &TableStatusBar::pageSizeChosen, this, &TableBrowserView::choosePageSize);
+    connect(m_statusBar, &TableStatusBar::customPageSizeRequested, this, &TableBrowserView::openCustomPageSize);
+    connect(m_statusBar, &TableStatusBar::previousPageClicked, this, &TableBrowserView::previousPage);
+    connect(m_statusBar, &TableStatusBar::nextPageClicked, this, &TableBrowserView::nextPage);
+}
+
+void TableBrowserView::installShortcuts()
+{
+    const auto shortcut = [this](QKeySequence keys, auto action) {
+        auto* item = new QShortcut(keys, this);
+        item->setContext(Qt::WindowShortcut);
+        connect(item, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] {
+        if (canGoNext())
+            nextPage();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] {
+        if (canGoPrevious())
+            previousPage();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { selectViewMode(TableBrowserViewMode::data); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+             [this] { selectViewMode(TableBrowserViewMode::structure); });
+}
+
+QString TableBrowserView::tableName() const
+{
+    return m_binding->tableName();
+}
+
+void TableBrowserView::setWhereClause(const QString& text)
+{
+    m_whereClause = text;
+    if (m_whereField->text() != text)
+        m_whereField->setText(text);
+}
+
+QList<int> TableBrowserView::availablePageSizes(int pageSize)
+{
+    QList<int> sizes = presetPageSizes;
+    if (!sizes.contains(pageSize)) {
+        sizes.append(pageSize);
+        std::sort(sizes.begin(), sizes.end());
+    }
+    return sizes;
+}
+
+QList<int> TableBrowserView::availablePageSizes() const
+{
+    return availablePageSizes(m_binding->pageSize());
+}
+
+bool TableBrowserView::hasUnsavedChanges() const
+{
+    return m_editState->hasUnsavedChanges();
+}
+
+int TableBrowserView::changeCount() const
+{
+    return int(m_editState->editBuffer().size() + m_editState->deletedRows().size() + m_editState->newRows().size());
+}
+
+bool TableBrowserView::tableHasPrimaryKey() const
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    if (!result)
+        return true;
+    return std::any_of(result->columns.begin(), result->columns.end(),
+                       [](const ColumnInfo& column) { return column.isPrimaryKey; });
+}
+
+bool TableBrowserView::canGoNext() const
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    const qint64 rows = result ? result->rowCount() : 0;
+    return rows >= m_binding->pageSize() && !m_binding->isLoading() && !hasUnsavedChanges();
+}
+
+bool TableBrowserView::canGoPrevious() const
+{
+    return m_binding->currentPage() >= 1 && !m_binding->isLoading() && !hasUnsavedChanges();
+}
+
+std::optional<QString> TableBrowserView::whereArgument() const
+{
+    return m_whereClause.isEmpty() ? std::nullopt : std::optional(m_whereClause);
+}
+
+void TableBrowserView::startLoad()
+{
+    loadData();
+}
+
+QCoro::Task<void> TableBrowserView::loadData()
+{
+    const quint64 generation = ++m_loadGeneration;
+    m_binding->setIsLoading(true);
+    m_binding->setErrorMessage(std::nullopt);
+    m_selectedRows = {};
+    m_grid->setSelection({}, std::nullopt);
+
+    const qint64 pageSize = m_binding->pageSize();
+    const qint64 offset = qint64(m_binding->currentPage()) * pageSize;
+    if (pageSize <= 0 || offset > std::numeric_limits<int>::max()) {
+        failLoad(QStringLiteral("The page size %1 at page %2 cannot be loaded.")
+                     .arg(QString::number(pageSize), QString::number(m_binding->currentPage() + 1)));
+        co_return;
+    }
+    const std::optional<SortDirection> direction =
+        m_sortColumn ? std::optional(m_sortDirection) : std::nullopt;
+
+    const QPointer<TableBrowserView> self(this);
+    const std::shared_ptr<DatabaseSession> session = m_session;
+    std::optional<QueryResult> page;
+    std::exception_ptr failure;
+    try {
+        page = co_await session->fetchTableData(tableName(), int(pageSize), int(offset), m_sortColumn, direction,
+                                                whereArgument());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (failure)
+        failLoad(databaseErrorMessage(failure));
+    else
+        storePage(std::move(*page));
+}
+
+void TableBrowserView::storePage(QueryResult page)
+{
+    m_editBuffer.registerTableSchema(tableName(), page.columns);
+    m_rowIndexToIdentifier.clear();
+    const qint64 rows = page.rowCount();
+    for (qint64 row = 0; row < rows; ++row) {
+        if (std::optional<RowIdentifier> identifier = makeRowIdentifier(page.rowTexts(row), page.columns))
+            m_rowIndexToIdentifier.insert(int(row), std::move(*identifier));
+    }
+    m_binding->setQueryResult(std::move(page));
+    m_binding->setIsLoading(false);
+    if (!m_binding->totalRowCount())
+        startRowCount();
+    Q_EMIT loadFinished();
+}
+
+void TableBrowserView::failLoad(const QString& message)
+{
+    m_binding->setErrorMessage(message);
+    m_binding->setIsLoading(false);
+    Q_EMIT loadFinished();
+}
+
+void TableBrowserView::startRowCount()
+{
+    loadRowCount();
+}
+
+QCoro::Task<void> TableBrowserView::loadRowCount()
+{
+    const quint64 generation = m_countGeneration;
+    const QPointer<TableBrowserView> self(this);
+    const std::shared_ptr<DatabaseSession> session = m_session;
+    std::optional<qint64> count;
+    if (m_settings.useEstimatedRowCount() && m_whereClause.isEmpty()) {
+        std::optional<qint64> estimate;
+        try {
+            estimate = co_await session->estimatedRowCount(tableName());
+        } catch (...) {
+            // No estimate: the exact count below answers instead.
+        }
+        if (!self)
+            co_return;
+        if (estimate && *estimate > 0)
+            count = estimate;
+    }
+    if (!count) {
+        try {
+            count = co_await fetchExactCount();
+        } catch (...) {
+            // The count stays unknown; the page shows its range without it.
+            co_return;
+        }
+    }
+    if (!self || generation != m_countGeneration)
+        co_return;
+    m_binding->setTotalRowCount(count);
+}
+
+QCoro::Task<std::optional<qint64>> TableBrowserView::fetchExactCount()
+{
+    const std::shared_ptr<DatabaseSession> session = m_session;
+    const QString query = session->buildCountQuery(tableName(), whereArgument());
+    const QueryResult result = co_await session->executeQuery(query);
+    co_return countFromResult(result);
+}
+
+std::optional<qint64> TableBrowserView::countFromResult(const QueryResult& result)
+{
+    if (result.rowCount() == 0 || result.columnCount() == 0)
+        return std::nullopt;
+    const std::optional<QStringView> cell = result.cell(0, 0);
+    if (!cell || !isDecimalInteger(*cell))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 count = QLocale::c().toLongLong(*cell, &ok);
+    return ok ? std::optional(count) : std::nullopt;
+}
+
+void TableBrowserView::resetRowCount()
+{
+    ++m_countGeneration;
+    m_binding->setTotalRowCount(std::nullopt);
+}
+
+void TableBrowserView::handleSort(const QString& column)
+{
+    if (hasUnsavedChanges())
+        return;
+    if (m_sortColumn == column) {
+        m_sortDirection =
+            m_sortDirection == SortDirection::ascending ? SortDirection::descending : SortDirection::ascending;
+    } else {
+        m_sortColumn = column;
+        m_sortDirection = SortDirection::descending;
+    }
+    m_grid->setSortState(m_sortColumn, m_sortDirection);
+    m_binding->setCurrentPage(0);
+    startLoad();
+}
+
+void TableBrowserView::applyFilterExpression()
+{
+    if (hasUnsavedChanges())
+        return;
+    m_binding->setCurrentPage(0);
+    resetRowCount();
+    startLoad();
+}
+
+void TableBrowserView::clearFilter()
+{
+    if (hasUnsavedChanges())
+        return;
+    setWhereClause(QString());
+    m_binding->setCurrentPage(0);
+    resetRowCount();
+    startLoad();
+}
+
+void TableBrowserView::refresh()
+{
+    if (m_binding->selectedView() == TableBrowserViewMode::structure)
+        loadSchemaColumns();
+    if (!hasUnsavedChanges())
+        startLoad();
+}
+
+void TableBrowserView::nextPage()
+{
+    if (hasUnsavedChanges())
+        return;
+    m_binding->setCurrentPage(m_binding->currentPage() + 1);
+    startLoad();
+}
+
+void TableBrowserView::previousPage()
+{
+    if (hasUnsavedChanges() || m_binding->currentPage() < 1)
+        return;
+    m_binding->setCurrentPage(m_binding->currentPage() - 1);
+    startLoad();
+}
+
+void TableBrowserView::choosePageSize(int pageSize)
+{
+    if (hasUnsavedChanges() || pageSize == m_binding->pageSize())
+        return;
+    m_binding->setPageSize(pageSize);
+    m_binding->setCurrentPage(0);
+    startLoad();
+}
+
+void TableBrowserView::openCustomPageSize()
+{
+    if (hasUnsavedChanges())
+        return;
+    m_customPageSizeInput = QString::number(m_binding->pageSize());
+    closeCustomPageSize();
+    auto* sheet = new CustomPageSizeSheet(m_customPageSizeInput, m_settings, this);
+    sheet->setWindowFlags(Qt::Popup);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &CustomPageSizeSheet::inputChanged, this, [this](const QString& text) { m_customPageSizeInput = text; });
+    connect(sheet, &CustomPageSizeSheet::applied, this, &TableBrowserView::applyCustomPageSize);
+    connect(sheet, &CustomPageSizeSheet::cancelled, this, &TableBrowserView::closeCustomPageSize);
+    m_customPageSize = sheet;
+    sheet->adjustSize();
+    QWidget* anchor = m_statusBar->pageSizeButton();
+    const QPoint anchorTop = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0));
+    sheet->move(anchorTop.x() - sheet->width() / 2, anchorTop.y() - sheet->height() - 4);
+    sheet->show();
+}
+
+void TableBrowserView::applyCustomPageSize(qint64 pageSize)
+{
+    if (pageSize < 1 || pageSize > maximumPageSize || hasUnsavedChanges())
+        return;
+    m_binding->setPageSize(int(pageSize));
+    m_binding->setCurrentPage(0);
+    closeCustomPageSize();
+    startLoad();
+}
+
+void TableBrowserView::closeCustomPageSize()
+{
+    if (m_customPageSize)
+        m_customPageSize->close();
+}
+
+void TableBrowserView::selectViewMode(TableBrowserViewMode mode)
+{
+    if (mode == TableBrowserViewMode::structure &&
+        !m_session->supportedFeatures().contains(DatabaseFeatures::structureView))
+        return;
+    m_binding->setSelectedView(mode);
+}
+
+void TableBrowserView::selectAll()
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    if (!result)
+        return;
+    const qint64 rows = result->rowCount() + m_editState->newRows().size();
+    if (rows == 0)
+        return;
+    if (!result->columns.isEmpty())
+        m_selectedCell = CellEdit{0, 0};
+    m_selectedRows = RowRanges::span(0, int(rows - 1));
+    m_grid->setSelection(m_selectedRows, m_selectedCell);
+    updateStatusBar();
+}
+
+void TableBrowserView::createNewRow()
+{
+    if (!m_binding->queryResult() || m_showFilterRow)
+        return;
+    m_grid->createNewRow();
+}
+
+void TableBrowserView::setSchemaCounts(int columnCount, int indexCount)
+{
+    m_schemaColumnCount = columnCount;
+    m_schemaIndexCount = indexCount;
+    if (m_structure)
+        m_structure->setCounts(columnCount, indexCount);
+    updateStatusBar();
+}
+
+QCoro::Task<void> TableBrowserView::loadSchemaColumns()
+{
+    const QPointer<TableBrowserView> self(this);
+    const std::shared_ptr<DatabaseSession> session = m_session;
+    QList<ColumnInfo> columns;
+    try {
+        columns = co_await session->getTableSchema(tableName(), std::nullopt, true);
+    } catch (...) {
+        // The panel then shows no primary key, as for a table without one.
+        columns.clear();
+    }
+    if (!self)
+        co_return;
+    m_schemaColumns = columns;
+    if (m_structure)
+        m_structure->propertiesPanel()->setColumns(m_schemaColumns);
+}
+
+void TableBrowserView::onStateChanged()
+{
+    showResultInGrid();
+    updateContent();
+    updateStatusBar();
+}
+
+void TableBrowserView::onEditStateChanged()
+{
+    const bool unsaved = hasUnsavedChanges();
+    m_dataPage->setContentsMargins(0, 0, 0, unsaved ? unsavedChangesInset : 0);
+    m_whereField->setEnabled(!unsaved);
+    updateStatusBar();
+}
+
+void TableBrowserView::showResultInGrid()
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    m_grid->setRowOffset(m_binding->currentPage() * m_binding->pageSize());
+    if (!result || result->id == m_gridResultId)
+        return;
+    m_gridResultId = result->id;
+    std::shared_ptr<DatabaseDriver> driver = m_session->databaseDriver();
+    CellFormatter formatter;
+    if (driver)
+        formatter = [driver](const QString& type) { return driver->getValueRenderer(type); };
+    m_grid->setResult(*result, std::move(formatter));
+}
+
+void TableBrowserView::updateContent()
+{
+    const bool structureMode = m_binding->selectedView() == TableBrowserViewMode::structure;
+    if (structureMode && !m_structure) {
+        m_structure = new TableStructureView(m_session, m_editBuffer, tableName(), m_settings, m_content);
+        m_structure->setCounts(m_schemaColumnCount, m_schemaIndexCount);
+        m_structure->propertiesPanel()->setColumns(m_schemaColumns);
+        m_content->addWidget(m_structure);
+        loadSchemaColumns();
+    } else if (!structureMode && m_structure) {
+        m_content->removeWidget(m_structure);
+        delete std::exchange(m_structure, nullptr);
+    }
+
+    if (structureMode)
+        m_content->setCurrentWidget(m_structure);
+    else if (const std::optional<QString> message = m_binding->errorMessage()) {
+        m_errorPanel->setMessage(*message);
+        m_content->setCurrentWidget(m_errorPanel);
+    } else if (!m_binding->queryResult())
+        m_content->setCurrentWidget(m_placeholder);
+    else
+        m_content->setCurrentWidget(m_dataPage);
+}
+
+QWidget* TableBrowserView::currentContent() const
+{
+    return m_content->currentWidget();
+}
+
+void TableBrowserView::updateStatusBar()
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    const bool unsaved = hasUnsavedChanges();
+    TableStatusBar::State state;
+    state.showsModeSwitch = m_session->supportedFeatures().contains(DatabaseFeatures::structureView);
+    state.mode = m_binding->selectedView();
+    state.hasResult = result.has_value();
+    state.pageSize = m_binding->pageSize();
+    state.offset = qint64(m_binding->currentPage()) * state.pageSize;
+    state.rowsOnPage = result ? result->rowCount() : 0;
+    state.totalRowCount = m_binding->totalRowCount();
+    state.selectedRowCount = m_selectedRows.count();
+    state.executionTime = result ? result->executionTime : 0;
+    state.pageSizes = availablePageSizes();
+    state.canAddRow = result.has_value() && !m_showFilterRow;
+    state.canChangePageSize = !unsaved;
+    state.canGoPrevious = canGoPrevious();
+    state.canGoNext = canGoNext();
+    state.schemaColumnCount = m_schemaColumnCount;
+    state.schemaIndexCount = m_schemaIndexCount;
+    m_statusBar->setState(state);
+}
+
+}  // namespace vorn
