@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace vorn {
 
@@ -179,6 +180,22 @@ void DatabaseSession::endLoading(quint64 generation)
         return;
     m_isLoading = false;
     Q_EMIT isLoadingChanged();
+}
+
+bool DatabaseSession::beginCommit()
+{
+    if (m_isCommitting)
+        return false;
+    m_isCommitting = true;
+    Q_EMIT isCommittingChanged();
+    return true;
+}
+
+void DatabaseSession::endCommit()
+{
+    if (!std::exchange(m_isCommitting, false))
+        return;
+    Q_EMIT isCommittingChanged();
 }
 
 void DatabaseSession::notifyDatabaseSwitch()

@@ -34,6 +34,7 @@ class DatabaseSession : public QObject {
     Q_PROPERTY(QString currentSchema READ currentSchema NOTIFY currentSchemaChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isCommitting READ isCommitting NOTIFY isCommittingChanged)
 
 public:
     explicit DatabaseSession(Connection connection, QObject* parent = nullptr);
@@ -52,6 +53,14 @@ public:
     // The last failure; cleared only when connect() starts.
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool isLoading() const { return m_isLoading; }
+
+    // One commit of pending edits at a time on the session's connection, so
+    // that two commits never interleave their statements in one transaction.
+    // beginCommit() is false while another commit runs; a commit that began
+    // ends with endCommit().
+    bool isCommitting() const { return m_isCommitting; }
+    bool beginCommit();
+    void endCommit();
 
     // The driver of the last connect(); none before the first.
     std::shared_ptr<DatabaseDriver> databaseDriver() const { return m_driver; }
@@ -103,6 +112,7 @@ Q_SIGNALS:
     void currentSchemaChanged();
     void errorMessageChanged();
     void isLoadingChanged();
+    void isCommittingChanged();
 
 private:
     void setIsConnected(bool value);
@@ -146,6 +156,7 @@ private:
     QString m_currentSchema = QStringLiteral("public");
     std::optional<QString> m_errorMessage;
     bool m_isLoading = false;
+    bool m_isCommitting = false;
     std::shared_ptr<DatabaseDriver> m_driver;
     std::function<void()> m_onDatabaseSwitch;
 

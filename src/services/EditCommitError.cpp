@@ -47,8 +47,8 @@ QString EditCommitError::description() const
     QString text = databaseErrorMessage(m_cause);
     if (m_appliedChanges > 0)
         text += QLatin1Char('\n') + QString::number(m_appliedChanges)
-            + (m_appliedChanges == 1 ? QStringLiteral(" change was") : QStringLiteral(" changes were"))
-            + QStringLiteral(" applied before the failure and are no longer pending.");
+            + (m_appliedChanges == 1 ? QStringLiteral(" change was applied before the failure and is no longer pending.")
+                                     : QStringLiteral(" changes were applied before the failure and are no longer pending."));
     if (!m_partlyApplied.isEmpty())
         text += QStringLiteral("\nThe failing change was applied in part and is no longer pending; these of its "
                                "statements ran: ")

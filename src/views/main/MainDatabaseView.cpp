@@ -4,15 +4,20 @@
 #include "DatabaseSwitcher.h"
 #include "DatabaseTabBar.h"
 #include "PageSizeBinding.h"
+#include "PendingChangesBar.h"
+#include "SQLPreviewSheet.h"
 #include "SidebarSelection.h"
 #include "TabContentArea.h"
 #include "TabModel.h"
 #include "TabViewFactory.h"
 #include "app/AppNotifications.h"
+#include "database/DatabaseErrorMessage.h"
 #include "models/DropTableEdit.h"
 #include "models/EditBuffer.h"
+#include "models/RenameTableEdit.h"
 #include "models/TruncateTableEdit.h"
 #include "services/DatabaseSession.h"
+#include "services/EditCommitter.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <iostream>
 
 namespace vorn {
 
@@ -50,6 +56,36 @@ std::optional<QString> editSchema(const DatabaseSession& session)
 {
     const QString& schema = session.currentSchema();
     return schema.isEmpty() ? std::nullopt : std::optional(schema);
+}
+
+StatementRunner sessionRunner(std::shared_ptr<DatabaseSession> session)
+{
+    return [session](QString sql) { return session->executeQuery(std::move(sql)); };
+}
+
+// Old table name to new name, for the renames among the edits that ran.
+QHash<QString, QString> renamesCarriedOut(const QList<DatabaseEditPtr>& edits, const QSet<QUuid>& appliedIds)
+{
+    QHash<QString, QString> renames;
+    for (const DatabaseEditPtr& edit : edits) {
+        const auto* rename = edit->as<RenameTableEdit>();
+        if (rename && rename->table && appliedIds.contains(edit->id))
+            renames.insert(*rename->table, rename->newName);
+    }
+    return renames;
+}
+
+QString commitFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EditCommitError& error) {
+        return error.description() + QStringLiteral("\n\nFailing statement:\n") + error.statement();
+    } catch (const std::exception& error) {
+        return databaseErrorMessage(error);
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred while committing the changes.");
+    }
 }
 }  // namespace
 
@@ -102,6 +138,10 @@ void MainDatabaseView::buildLayout()
     auto* detail = new QWidget;
     m_tabBar = new DatabaseTabBar(*m_tabModel, detail);
     m_contentArea = new TabContentArea(*m_tabModel, *m_viewFactory, m_settings, detail);
+    m_changesBar = new PendingChangesBar(*m_editBuffer, *m_tabModel, *m_session, m_settings, m_contentArea, detail);
+    connect(m_changesBar, &PendingChangesBar::previewClicked, this, [this] { setShowSQLPreview(true); });
+    connect(m_changesBar, &PendingChangesBar::discardClicked, this, &MainDatabaseView::discardAllChanges);
+    connect(m_changesBar, &PendingChangesBar::saveClicked, this, &MainDatabaseView::saveAllChanges);
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
@@ -150,12 +190,120 @@ QString MainDatabaseView::title() const
 
 void MainDatabaseView::saveAllChanges()
 {
-    // Pending edits in the buffer are sent by commit-all (with the
-    // pending-changes bar), never by the tabs.
-    if (m_editBuffer->hasChanges())
+    if (isCommitting())
         return;
+    if (m_editBuffer->hasChanges()) {
+        commitAllChanges();
+        return;
+    }
     for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
         m_tabModel->requestCommit(tableName);
+}
+
+bool MainDatabaseView::isCommitting() const
+{
+    return m_session->isCommitting();
+}
+
+QCoro::Task<void> MainDatabaseView::commitAllChanges()
+{
+    const std::shared_ptr<DatabaseSession> session = m_session;
+    const std::shared_ptr<DatabaseDriver> driver = session->databaseDriver();
+    if (!driver || !session->beginCommit())
+        co_return;
+    const QPointer<MainDatabaseView> self(this);
+    // Edits made while the commit runs are not part of it and stay pending.
+    const QList<DatabaseEditPtr> edits = m_editBuffer->pendingEdits();
+    const StatementRunner run = sessionRunner(session);
+    CommitOutcome outcome;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<CommitOutcome> commit = EditCommitter::commitEdits(run, driver->dialect(), edits);
+        outcome = co_await std::move(commit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (outcome.error)
+        failure = std::make_exception_ptr(*outcome.error);
+    // On MySQL and MariaDB structure statements that ran before a failure
+    // stay applied: they leave the buffer, and the tabs follow them.
+    const bool appliedAnything = !failure || !outcome.appliedEditIds.isEmpty();
+    if (self && appliedAnything) {
+        removeCommittedEdits(outcome.appliedEditIds);
+        if (!failure)
+            m_editBuffer->markAsCommitted();
+        const QSet<QUuid> applied(outcome.appliedEditIds.cbegin(), outcome.appliedEditIds.cend());
+        m_tabModel->applyRenames(renamesCarriedOut(edits, applied));
+    }
+    if (appliedAnything) {
+        QCoro::Task<void> reload = session->reloadTableList();
+        co_await std::move(reload);
+    }
+    if (self && appliedAnything)
+        refreshTableTabs();
+    if (self && failure)
+        reportCommitFailure(failure);
+    session->endCommit();
+}
+
+void MainDatabaseView::removeCommittedEdits(const QList<QUuid>& appliedIds)
+{
+    m_editBuffer->removeEdits(QSet<QUuid>(appliedIds.cbegin(), appliedIds.cend()));
+}
+
+void MainDatabaseView::refreshTableTabs()
+{
+    const QStringList tableNames = m_tabModel->tableStates().keys();
+    for (const QString& tableName : tableNames)
+        m_tabModel->requestRefresh(tableName);
+}
+
+void MainDatabaseView::reportCommitFailure(const std::exception_ptr& failure)
+{
+    std::cout << (QStringLiteral("Commit failed: ") + databaseErrorMessage(failure)).toStdString() << std::endl;
+    if (m_commitFailure)
+        m_commitFailure->close();
+    m_commitFailure = makeAlert(this, QStringLiteral("Commit Failed"), commitFailureText(failure));
+    m_commitFailure->addButton(QMessageBox::Ok);
+    m_commitFailure->open();
+}
+
+void MainDatabaseView::discardAllChanges()
+{
+    m_editBuffer->clear();
+    for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
+        m_tabModel->requestDiscard(tableName);
+}
+
+bool MainDatabaseView::showSQLPreview() const
+{
+    return m_sqlPreview != nullptr;
+}
+
+SQLPreviewSheet* MainDatabaseView::sqlPreviewSheet() const
+{
+    return m_sqlPreview;
+}
+
+void MainDatabaseView::setShowSQLPreview(bool show)
+{
+    if (show == showSQLPreview())
+        return;
+    if (!show) {
+        // Taken first: closing the sheet dismisses it once more.
+        SQLPreviewSheet* sheet = std::exchange(m_sqlPreview, nullptr);
+        sheet->close();
+        sheet->deleteLater();
+        return;
+    }
+    m_sqlPreview = new SQLPreviewSheet(*m_editBuffer, m_session->databaseDriver(),
+                                       [this] { setShowSQLPreview(false); }, m_settings, isDarkAppearance(), this);
+    m_sqlPreview->open();
+}
+
+bool MainDatabaseView::isDarkAppearance() const
+{
+    return palette().color(QPalette::Window).lightness() < 128;
 }
 
 void MainDatabaseView::showEvent(QShowEvent* event)

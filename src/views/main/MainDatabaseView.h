@@ -1,7 +1,14 @@
 #pragma once
 
+#include "models/DatabaseEdit.h"
+
+#include <QCoroTask>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -17,6 +24,8 @@ class DatabaseSwitcher;
 class DatabaseTabBar;
 class EditBuffer;
 class PageSizeBinding;
+class PendingChangesBar;
+class SQLPreviewSheet;
 class SidebarSelection;
 class TabContentArea;
 class TabModel;
@@ -48,9 +57,27 @@ public:
     // custom label; just the name when it has neither.
     QString title() const;
 
-    // The save request. With nothing pending in the buffer, every table tab
-    // with local edits is asked to commit them itself.
+    PendingChangesBar& pendingChangesBar() const { return *m_changesBar; }
+
+    // The save request: commit-all while the buffer holds pending edits;
+    // with nothing pending, every table tab with local edits is asked to
+    // commit them itself. Nothing starts while a commit runs.
     void saveAllChanges();
+    // Sends every pending edit of the window in one transaction (on MySQL
+    // and MariaDB the structure statements first, each committing itself)
+    // through the session. Exactly the edits it carried out leave the buffer.
+    // A failure is printed and shown in "Commit Failed". Never throws.
+    QCoro::Task<void> commitAllChanges();
+    // Drops every pending edit of the window and asks the table tabs with
+    // local edits to drop theirs.
+    void discardAllChanges();
+    // A commit of this window's session is under way.
+    bool isCommitting() const;
+
+    // While true, the SQL preview sheet is open.
+    bool showSQLPreview() const;
+    void setShowSQLPreview(bool show);
+    SQLPreviewSheet* sqlPreviewSheet() const;
 
 Q_SIGNALS:
     void titleChanged();
@@ -73,6 +100,12 @@ private:
     void retryConnect();
     void closeAfterFailedConnection();
     void closeSelectedTabOrWindow();
+    bool isDarkAppearance() const;
+    // After a commit: what it carried out leaves the buffer, and the tabs and
+    // the table list follow the database.
+    void removeCommittedEdits(const QList<QUuid>& appliedIds);
+    void refreshTableTabs();
+    void reportCommitFailure(const std::exception_ptr& failure);
 
     std::shared_ptr<DatabaseSession> m_session;
     AppSettings& m_settings;
@@ -86,6 +119,9 @@ private:
     DatabaseSidebarView* m_sidebar = nullptr;
     DatabaseTabBar* m_tabBar = nullptr;
     TabContentArea* m_contentArea = nullptr;
+    PendingChangesBar* m_changesBar = nullptr;
+    QPointer<SQLPreviewSheet> m_sqlPreview;
+    QPointer<QMessageBox> m_commitFailure;
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
     QPointer<QMessageBox> m_switchWarning;
