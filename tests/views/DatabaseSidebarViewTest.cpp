@@ -328,6 +328,13 @@ TEST_F(DatabaseSidebarViewTest, MenuItemsActOnTheRowUnderThePointer)
     EXPECT_EQ(tabs().selectedTab(), DatabaseTab::table(QStringLiteral("suppliers")));
     EXPECT_FALSE(tabs().temporaryTab());
 
+    // The menu key opens the selected row's menu.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedRows() == QList<int>{4}; }, 1000));
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(), list().mapToGlobal(QPoint()));
+    QApplication::sendEvent(&list(), &fromKeyboard);
+    chooseFromMenu(QStringLiteral("Truncate Table"));
+    EXPECT_TRUE(view->editBuffer().isTablePendingTruncate(QStringLiteral("suppliers")));
+
     contextMenuAt(QPoint(rowCentre(0).x(), list().viewport()->height() - 2));
     chooseFromMenu(QStringLiteral("Create Table"));
     EXPECT_EQ(tabs().selectedTab()->kind(), DatabaseTab::Kind::newTable);

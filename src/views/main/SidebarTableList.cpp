@@ -142,9 +142,20 @@ void SidebarTableList::mouseMoveEvent(QMouseEvent* event)
         QListView::mouseMoveEvent(event);
         return;
     }
-    if (event->buttons() & Qt::LeftButton)
-        extendDragTo(event->position().toPoint());
     event->accept();
+    if (event->buttons() & Qt::LeftButton) {
+        extendDragTo(event->position().toPoint());
+        return;
+    }
+    // The mouse-up went elsewhere: the press ends without picking a table.
+    endDragTracking();
+}
+
+void SidebarTableList::endDragTracking()
+{
+    m_isDragSelecting = false;
+    m_dragStartRow = -1;
+    m_lastDragRow = -1;
 }
 
 void SidebarTableList::extendDragTo(const QPoint& viewportPosition)
@@ -154,10 +165,7 @@ void SidebarTableList::extendDragTo(const QPoint& viewportPosition)
     if (target < 0) {
         // Above the first row the run reaches row 0; below the last row, or
         // beside the list, the last row.
-        if (viewportPosition.y() < 0 && viewportPosition.x() >= 0 && viewportPosition.x() < viewport()->width())
-            target = 0;
-        else
-            target = rowCount - 1;
+        target = viewportPosition.y() < 0 ? 0 : rowCount - 1;
     }
     if (target < 0 || target == m_lastDragRow)
         return;
@@ -169,14 +177,14 @@ void SidebarTableList::extendDragTo(const QPoint& viewportPosition)
 
 void SidebarTableList::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_isDragSelecting || event->button() != Qt::LeftButton) {
-        if (!m_isDragSelecting)
-            QListView::mouseReleaseEvent(event);
+    if (!m_isDragSelecting) {
+        QListView::mouseReleaseEvent(event);
         return;
     }
-    m_isDragSelecting = false;
-    const int row = std::exchange(m_dragStartRow, -1);
-    m_lastDragRow = -1;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = m_dragStartRow;
+    endDragTracking();
     event->accept();
     if (!m_dragChangedSelection && isRowInList(row))
         Q_EMIT tableSelected(nameAt(row));
@@ -243,15 +251,20 @@ void SidebarTableList::publishSelection()
 void SidebarTableList::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    const int row = rowAt(event->pos());
+    // From the keyboard the menu is the selected row's.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const int row = fromKeyboard ? reportedSelectedRow() : rowAt(event->pos());
+    const QPoint globalPosition = fromKeyboard && isRowInList(row)
+                                      ? viewport()->mapToGlobal(visualRect(m_model.index(row)).center())
+                                      : event->globalPos();
     if (isRowInList(row)) {
         // Over several selected rows the selection stays; the items act on
         // the row under the pointer alone.
         if (!selectionModel()->isRowSelected(row))
             selectOnly(row);
-        showTableMenu(event->globalPos(), nameAt(row));
+        showTableMenu(globalPosition, nameAt(row));
     } else {
-        showEmptyAreaMenu(event->globalPos());
+        showEmptyAreaMenu(globalPosition);
     }
 }
 

@@ -70,6 +70,7 @@ private:
     void selectOnly(int row);
     void selectRun(int from, int to);
     void extendDragTo(const QPoint& viewportPosition);
+    void endDragTracking();
     void syncSelection();
     void publishSelection();
     // The row Return acts on: the current row when it is selected, else the
