@@ -98,6 +98,41 @@ void rank(std::vector<Candidate>& candidates, const std::vector<CandidateDetails
     }
 }
 
+// The rules of a match over characters compared by same(item offset, query
+// offset): equal, prefix, then greedy and leftmost subsequence.
+template <class Same>
+std::optional<qint64> matchCharacters(qsizetype queryLength, qsizetype itemLength, bool equal,
+                                      std::vector<qint64>& offsets, Same same)
+{
+    qsizetype prefix = 0;
+    while (prefix < queryLength && same(prefix, prefix))
+        ++prefix;
+    if (prefix == queryLength) {
+        for (qsizetype i = 0; i < queryLength; ++i)
+            offsets.push_back(i);
+        return equal ? 0 : 1;
+    }
+
+    // The search position only moves forward.
+    const size_t start = offsets.size();
+    qint64 adjacent = 0;
+    qsizetype position = 0;
+    for (qsizetype q = 0; q < queryLength; ++q) {
+        while (position < itemLength && !same(position, q))
+            ++position;
+        if (position == itemLength) {
+            offsets.resize(start);
+            return std::nullopt;
+        }
+        if (offsets.size() > start && position == offsets.back() + 1)
+            ++adjacent;
+        offsets.push_back(position);
+        ++position;
+    }
+    const qint64 first = offsets[start], last = offsets.back();
+    return 100 + 10 * first + 2 * (last - first) - 5 * adjacent;
+}
+
 }  // namespace
 
 qsizetype FuzzySearch::Characters::size() const
@@ -131,29 +166,60 @@ FuzzySearch::Characters FuzzySearch::characters(const QString& text, bool caseSe
     return result;
 }
 
+FuzzySearch::PreparedItems::PreparedItems(QStringList items, bool caseSensitive)
+    : m_items(std::move(items)), m_caseSensitive(caseSensitive)
+{
+    m_compared.reserve(size_t(m_items.size()));
+    m_keys.reserve(size_t(m_items.size()));
+    for (const QString& item : std::as_const(m_items)) {
+        m_compared.push_back(characters(item, caseSensitive));
+        m_keys.push_back(normalForm(item));
+    }
+}
+
 QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const QStringList& items, bool caseSensitive)
 {
-    QList<Match> matches;
     if (query.isEmpty()) {
+        QList<Match> matches;
         for (const QString& item : items)
             matches.append({item, 0, {}});
         return matches;
     }
+    // Each item is folded in turn and its key made only when it matches.
+    return rankedMatches(
+        characters(query, caseSensitive), items,
+        [&](qsizetype index) { return characters(items[index], caseSensitive); },
+        [&](qsizetype index) { return normalForm(items[index]); });
+}
 
+QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const PreparedItems& items)
+{
+    if (query.isEmpty())
+        return search(query, items.m_items, items.m_caseSensitive);
+    return rankedMatches(
+        characters(query, items.m_caseSensitive), items.m_items,
+        [&](qsizetype index) -> const Characters& { return items.m_compared[size_t(index)]; },
+        [&](qsizetype index) -> const QString& { return items.m_keys[size_t(index)]; });
+}
+
+template <class Compared, class Key>
+QList<FuzzySearch::Match> FuzzySearch::rankedMatches(const Characters& query, const QStringList& items,
+                                                     Compared compared, Key key)
+{
     std::vector<Candidate> candidates;
     std::vector<CandidateDetails> details;
     std::vector<qint64> offsets;
-    const Characters comparedQuery = characters(query, caseSensitive);
-    for (const QString& item : items) {
+    for (qsizetype index = 0; index < items.size(); ++index) {
         offsets.clear();
-        if (const auto score = fuzzyMatch(comparedQuery, characters(item, caseSensitive), offsets)) {
-            const QString key = normalForm(item);
-            candidates.push_back(makeCandidate(*score, qsizetype(details.size()), key));
-            details.push_back({item, key, QList<qint64>(offsets.begin(), offsets.end())});
+        if (const auto score = fuzzyMatch(query, compared(index), offsets)) {
+            QString itemKey = key(index);
+            candidates.push_back(makeCandidate(*score, qsizetype(details.size()), itemKey));
+            details.push_back({items[index], std::move(itemKey), QList<qint64>(offsets.begin(), offsets.end())});
         }
     }
     rank(candidates, details);
 
+    QList<Match> matches;
     matches.reserve(qsizetype(candidates.size()));
     for (const Candidate& candidate : candidates) {
         CandidateDetails& match = details[size_t(candidate.ordinal)];
@@ -164,36 +230,18 @@ QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const QStrin
 
 std::optional<qint64> FuzzySearch::fuzzyMatch(const Characters& query, const Characters& item, std::vector<qint64>& offsets)
 {
-    const qsizetype length = query.size();
-    if (item.size() < length)
+    if (item.size() < query.size())
         return std::nullopt;
-    qsizetype prefix = 0;
-    while (prefix < length && item.sameAt(prefix, query, prefix))
-        ++prefix;
-    if (prefix == length) {
-        for (qsizetype i = 0; i < length; ++i)
-            offsets.push_back(i);
-        return item.text == query.text ? 0 : 1;
+    const bool equal = item.text == query.text;
+    if (query.starts.isEmpty() && item.starts.isEmpty()) {
+        // One code unit per character on both sides: compare units.
+        const char16_t* queryUnits = reinterpret_cast<const char16_t*>(query.text.constData());
+        const char16_t* itemUnits = reinterpret_cast<const char16_t*>(item.text.constData());
+        return matchCharacters(query.size(), item.size(), equal, offsets,
+                               [=](qsizetype i, qsizetype q) { return itemUnits[i] == queryUnits[q]; });
     }
-
-    // Greedy and leftmost: the search position only moves forward.
-    const size_t start = offsets.size();
-    qint64 adjacent = 0;
-    qsizetype position = 0;
-    for (qsizetype q = 0; q < length; ++q) {
-        while (position < item.size() && !item.sameAt(position, query, q))
-            ++position;
-        if (position == item.size()) {
-            offsets.resize(start);
-            return std::nullopt;
-        }
-        if (offsets.size() > start && position == offsets.back() + 1)
-            ++adjacent;
-        offsets.push_back(position);
-        ++position;
-    }
-    const qint64 first = offsets[start], last = offsets.back();
-    return 100 + 10 * first + 2 * (last - first) - 5 * adjacent;
+    return matchCharacters(query.size(), item.size(), equal, offsets,
+                           [&](qsizetype i, qsizetype q) { return item.sameAt(i, query, q); });
 }
 
 }  // namespace vorn

@@ -150,3 +150,19 @@ TEST(FuzzySearch, EqualScoresAreOrderedByCodePointsOfTheNormalisedItem)
         order.append(match.item);
     EXPECT_EQ(order, (QStringList{stem, stem + "B", stem + "b", stem + "b" + fullwidth, stem + "b" + emoji}));
 }
+
+TEST(FuzzySearch, PreparedItemsGiveTheSameMatchesForEveryQuery)
+{
+    const QStringList items = {"orders", "Users", "user", "customer_orders", "",   QString::fromUtf8("cafe\u0301"),
+                               "a\r\nb", QString::fromUtf8("\u0130stanbul"), "xB", QString::fromUtf8("x😀"), "orders"};
+    const QStringList queries = {"", "ord", "US", "us", "s", QString::fromUtf8("caf\u00e9"), "b", "stan", "x", " ", "zz"};
+    for (const bool caseSensitive : {false, true}) {
+        const FuzzySearch::PreparedItems prepared(items, caseSensitive);
+        for (const QString& query : queries) {
+            SCOPED_TRACE(query.toStdString() + (caseSensitive ? " case-sensitive" : ""));
+            EXPECT_EQ(FuzzySearch::search(query, prepared), search(query, items, caseSensitive));
+        }
+    }
+    EXPECT_EQ(FuzzySearch::search("Us", FuzzySearch::PreparedItems(items, true)),
+              (QList<Match>{{"Users", 1, {0, 1}}}));
+}

@@ -4,6 +4,8 @@
 #include "views/main/CustomPageSizeSheet.h"
 #include "views/main/DataGridEditState.h"
 #include "views/main/DataGridView.h"
+#include "views/main/FilterBar.h"
+#include "views/main/HighlightedFilterTextField.h"
 #include "views/main/LoadErrorPanel.h"
 #include "views/main/LoadingPlaceholderView.h"
 #include "views/main/TablePropertiesPanel.h"
@@ -269,6 +271,29 @@ TEST_F(TableBrowserViewTest, PageSizesFromTheMenuAndTheCustomFormAreSavedOnTheCo
     EXPECT_EQ(browser.session->connection().pageSize, 250);
 }
 
+TEST_F(TableBrowserViewTest, TheFilterBarCompletesThePagesColumnsAndAppliesOnReturn)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    ASSERT_TRUE(browser.waitForCount());
+    browser.takeStatements();
+    FilterBar& filter = *view.filterBar();
+    EXPECT_TRUE(filter.whereKeywords().contains(QStringLiteral("GLOB")));  // the SQLite driver's
+
+    QTest::keyClicks(filter.field(), QStringLiteral("qt"));
+    EXPECT_EQ(filter.shownSuggestions(), QStringList{QStringLiteral("qty")});
+    QTest::keyClick(filter.field(), Qt::Key_Tab);
+    QTest::keyClicks(filter.field(), QStringLiteral("= 3"));
+    QTest::keyClick(filter.field(), Qt::Key_Return);
+    ASSERT_TRUE(browser.waitForLoad());
+    EXPECT_EQ(view.whereClause(), QStringLiteral("qty = 3"));
+    EXPECT_TRUE(test::anyContains(browser.takeStatements(), QStringLiteral("WHERE qty = 3")));
+
+    QTest::keyClick(filter.field(), Qt::Key_Escape);
+    ASSERT_TRUE(browser.waitForLoad());
+    EXPECT_EQ(view.whereClause(), QString());
+    EXPECT_FALSE(test::anyContains(browser.takeStatements(), QStringLiteral("WHERE")));
+}
+
 TEST_F(TableBrowserViewTest, CustomPageSizeTextIsParsedStrictly)
 {
     struct Case {
@@ -295,7 +320,7 @@ TEST_F(TableBrowserViewTest, UnsavedEditsKeepThePageFromReloading)
     ASSERT_TRUE(view.hasUnsavedChanges());
     EXPECT_FALSE(bar().nextPageButton()->isEnabled());
     EXPECT_FALSE(bar().pageSizeButton()->isEnabled());
-    EXPECT_FALSE(view.whereField()->isEnabled());
+    EXPECT_TRUE(view.filterBar()->editsPending());
     browser.takeStatements();
 
     view.handleSort(QStringLiteral("name"));

@@ -18,6 +18,8 @@
 #include "models/TruncateTableEdit.h"
 #include "services/DatabaseSession.h"
 #include "services/EditCommitter.h"
+#include "views/commandpalette/CommandPaletteOverlay.h"
+#include "views/commandpalette/CommandPaletteView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iostream>
 
 namespace vorn {
@@ -34,6 +37,21 @@ namespace {
 QCoro::Task<void> connectSession(std::shared_ptr<DatabaseSession> session)
 {
     co_await session->connect();
+}
+
+// UTF-16 units in code-point order: surrogates (beyond U+FFFF) after U+E000–U+FFFF.
+char16_t codePointRank(QChar unit)
+{
+    if (unit.isSurrogate())
+        return char16_t(unit.unicode() + 0x2000);
+    return unit.unicode() >= 0xE000 ? char16_t(unit.unicode() - 0x800) : unit.unicode();
+}
+
+bool precedesByCodePoints(const QString& a, const QString& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](QChar x, QChar y) {
+        return codePointRank(x) < codePointRank(y);
+    });
 }
 
 QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message)
@@ -198,6 +216,54 @@ void MainDatabaseView::saveAllChanges()
     }
     for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
         m_tabModel->requestCommit(tableName);
+}
+
+void MainDatabaseView::showCommandPalette()
+{
+    if (m_commandPaletteOverlay)
+        return;
+    m_commandPaletteOverlay = new CommandPaletteOverlay(
+        paletteTables(), [this](const QString& tableName) { openTableFromPalette(tableName); },
+        [this] { hideCommandPalette(); }, m_settings, this);
+    connect(m_session.get(), &DatabaseSession::tablesChanged, m_commandPaletteOverlay, [this] {
+        m_commandPaletteOverlay->panel().setTables(paletteTables());
+    });
+    m_commandPaletteOverlay->show();
+}
+
+bool MainDatabaseView::isCommandPaletteShown() const
+{
+    return m_commandPaletteOverlay != nullptr;
+}
+
+CommandPaletteOverlay* MainDatabaseView::commandPaletteOverlay() const
+{
+    return m_commandPaletteOverlay;
+}
+
+// The current schema's tables by the code points of their names.
+QStringList MainDatabaseView::paletteTables() const
+{
+    QStringList tables = m_session->tables();
+    std::sort(tables.begin(), tables.end(), precedesByCodePoints);
+    return tables;
+}
+
+void MainDatabaseView::hideCommandPalette()
+{
+    if (CommandPaletteOverlay* overlay = m_commandPaletteOverlay.data()) {
+        m_commandPaletteOverlay = nullptr;
+        overlay->hide();
+        // Called from within the panel's own event handling.
+        overlay->deleteLater();
+    }
+}
+
+void MainDatabaseView::openTableFromPalette(const QString& tableName)
+{
+    m_tabModel->openTablePermanently(tableName);
+    // The grid of the opened table takes the focus once the palette is gone.
+    QTimer::singleShot(100, this, [] { Q_EMIT AppNotifications::shared().focusTableView(); });
 }
 
 bool MainDatabaseView::isCommitting() const

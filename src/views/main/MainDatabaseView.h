@@ -17,6 +17,7 @@ class QMessageBox;
 namespace vorn {
 
 class AppSettings;
+class CommandPaletteOverlay;
 class ConnectionManager;
 class DatabaseSession;
 class DatabaseSidebarView;
@@ -79,6 +80,14 @@ public:
     void setShowSQLPreview(bool show);
     SQLPreviewSheet* sqlPreviewSheet() const;
 
+    // The table quick-open palette over the whole window: shown until a pick,
+    // Escape or a click on the dimmed area. Showing it while it is shown
+    // changes nothing; each new palette starts afresh.
+    void showCommandPalette();
+    bool isCommandPaletteShown() const;
+    // The shown palette, else null.
+    CommandPaletteOverlay* commandPaletteOverlay() const;
+
 Q_SIGNALS:
     void titleChanged();
 
@@ -100,6 +109,9 @@ private:
     void retryConnect();
     void closeAfterFailedConnection();
     void closeSelectedTabOrWindow();
+    QStringList paletteTables() const;
+    void hideCommandPalette();
+    void openTableFromPalette(const QString& tableName);
     bool isDarkAppearance() const;
     // After a commit: what it carried out leaves the buffer, and the tabs and
     // the table list follow the database.
@@ -125,6 +137,7 @@ private:
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
     QPointer<QMessageBox> m_switchWarning;
+    QPointer<CommandPaletteOverlay> m_commandPaletteOverlay;
     bool m_wasShown = false;
 };
 

@@ -3,19 +3,20 @@
 #include "CustomPageSizeSheet.h"
 #include "DataGridEditState.h"
 #include "DataGridView.h"
+#include "FilterBar.h"
 #include "LoadErrorPanel.h"
 #include "LoadingPlaceholderView.h"
 #include "TablePropertiesPanel.h"
 #include "TableStatusBar.h"
 #include "TableStructureView.h"
 #include "TableTabBinding.h"
+#include "app/AppNotifications.h"
 #include "database/DatabaseError.h"
 #include "database/DatabaseErrorMessage.h"
 #include "models/AppSettings.h"
 #include "models/EditBuffer.h"
 #include "services/DatabaseSession.h"
 
-#include <QLineEdit>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -60,7 +61,7 @@ TableBrowserView::TableBrowserView(TableTabBinding* binding, const TabViewContex
                                               placeholderHeaderHeight, m_content))
     , m_errorPanel(new LoadErrorPanel(m_content))
     , m_dataPage(new QWidget(m_content))
-    , m_whereField(new QLineEdit(m_dataPage))
+    , m_filterBar(new FilterBar(m_dataPage))
     , m_grid(new DataGridView(m_dataPage))
     , m_statusBar(new TableStatusBar(m_settings, this))
 {
@@ -89,9 +90,7 @@ void TableBrowserView::buildContent()
     auto* dataLayout = new QVBoxLayout(m_dataPage);
     dataLayout->setContentsMargins(0, 0, 0, 0);
     dataLayout->setSpacing(0);
-    m_whereField->setPlaceholderText(QStringLiteral("WHERE"));
-    m_whereField->setClearButtonEnabled(true);
-    dataLayout->addWidget(m_whereField);
+    dataLayout->addWidget(m_filterBar);
     dataLayout->addWidget(m_grid, 1);
     m_grid->setEditState(m_editState);
 
@@ -109,10 +108,11 @@ void TableBrowserView::connectSignals()
     connect(m_session.get(), &DatabaseSession::connectionChanged, this, &TableBrowserView::updateStatusBar);
 
     connect(m_errorPanel, &LoadErrorPanel::retryClicked, this, &TableBrowserView::startLoad);
-    connect(m_whereField, &QLineEdit::returnPressed, this, [this] {
-        setWhereClause(m_whereField->text());
+    connect(m_filterBar, &FilterBar::applyRequested, this, [this](const QString& text) {
+        setWhereClause(text);
         applyFilterExpression();
     });
+    connect(m_filterBar, &FilterBar::clearRequested, this, &TableBrowserView::clearFilter);
     connect(m_grid, &DataGridView::sortRequested, this, &TableBrowserView::handleSort);
     connect(m_grid, &DataGridView::rowSelectionChanged, this,
             [this](const RowRanges& rows, std::optional<CellEdit> cell) {
@@ -121,6 +121,11 @@ void TableBrowserView::connectSignals()
                 updateStatusBar();
             });
     m_grid->setOnSelectAll([this] { selectAll(); });
+    // A pick in the table palette: only the shown table of the active window.
+    connect(&AppNotifications::shared(), &AppNotifications::focusTableView, this, [this] {
+        if (isVisible() && isActiveWindow())
+            m_grid->focusTableViewRequested();
+    });
     connect(&m_settings, &AppSettings::dataRowLineHeightChanged, this,
             [this] { m_placeholder->setRowHeight(m_settings.dataRowLineHeight()); });
 
@@ -160,8 +165,7 @@ QString TableBrowserView::tableName() const
 void TableBrowserView::setWhereClause(const QString& text)
 {
     m_whereClause = text;
-    if (m_whereField->text() != text)
-        m_whereField->setText(text);
+    m_filterBar->setFilterExpression(text);
 }
 
 QList<int> TableBrowserView::availablePageSizes(int pageSize)
@@ -513,7 +517,7 @@ void TableBrowserView::onEditStateChanged()
 {
     const bool unsaved = hasUnsavedChanges();
     m_dataPage->setContentsMargins(0, 0, 0, unsaved ? unsavedChangesInset : 0);
-    m_whereField->setEnabled(!unsaved);
+    m_filterBar->setEditsPending(unsaved);
     updateStatusBar();
 }
 
@@ -525,6 +529,11 @@ void TableBrowserView::showResultInGrid()
         return;
     m_gridResultId = result->id;
     std::shared_ptr<DatabaseDriver> driver = m_session->databaseDriver();
+    QStringList columnNames;
+    for (const ColumnInfo& column : result->columns)
+        columnNames.append(column.name);
+    m_filterBar->setColumnNames(columnNames);
+    m_filterBar->setWhereKeywords(driver ? driver->getWhereClauseKeywords() : QStringList());
     CellFormatter formatter;
     if (driver)
         formatter = [driver](const QString& type) { return driver->getValueRenderer(type); };

@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QLineEdit;
 class QStackedWidget;
 
 namespace vorn {
@@ -27,6 +26,7 @@ class DataGridEditState;
 class DataGridView;
 class DatabaseSession;
 class EditBuffer;
+class FilterBar;
 class LoadErrorPanel;
 class LoadingPlaceholderView;
 class TableStatusBar;
@@ -112,7 +112,7 @@ public:
     LoadErrorPanel* errorPanel() const { return m_errorPanel; }
     LoadingPlaceholderView* loadingPlaceholder() const { return m_placeholder; }
     TableStructureView* structureView() const { return m_structure; }
-    QLineEdit* whereField() const { return m_whereField; }
+    FilterBar* filterBar() const { return m_filterBar; }
     CustomPageSizeSheet* customPageSizeSheet() const { return m_customPageSize; }
     // The widget the content area shows now.
     QWidget* currentContent() const;
@@ -169,7 +169,7 @@ private:
     LoadingPlaceholderView* m_placeholder;
     LoadErrorPanel* m_errorPanel;
     QWidget* m_dataPage;
-    QLineEdit* m_whereField;
+    FilterBar* m_filterBar;
     DataGridView* m_grid;
     TableStructureView* m_structure = nullptr;
     TableStatusBar* m_statusBar;

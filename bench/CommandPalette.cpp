@@ -1,0 +1,171 @@
+// Filtering 10,000 table names in the quick-open palette as the user types,
+// beside the plain ranked search on the same names. One keystroke in the
+// palette is the search, the list's new rows and a repaint of the panel; it
+// must fit in one frame at 60 Hz. The program prints the palette's time per
+// keystroke against that frame and against the plain search, and exits
+// non-zero when a keystroke takes longer than a frame.
+#include "models/AppSettings.h"
+#include "utilities/FuzzySearch.h"
+#include "utilities/PreferencesStore.h"
+#include "views/commandpalette/CommandPaletteModel.h"
+#include "views/commandpalette/CommandPaletteView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+using namespace vorn;
+
+namespace {
+
+constexpr int tableCount = 10000;
+constexpr double frameMilliseconds = 1000.0 / 60;
+
+QStringList tableNames(int count)
+{
+    const QStringList words = {"order", "customer", "item", "user", "invoice", "product", "stock", "audit",
+                               "payment", "shipment", "record", "session", "account", "address", "ledger"};
+    QRandomGenerator random(7);
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString& first = words[random.bounded(words.size())];
+        const QString& second = words[random.bounded(words.size())];
+        names.append(first + u'_' + second + QStringLiteral("s_") + QString::number(random.bounded(1000)));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the user types, one keystroke after another, and then deletes again.
+const QStringList& keystrokes()
+{
+    static const QStringList texts = {"o", "or", "ord", "orde", "order", "order_", "order_i", "order_it",
+                                      "order_i", "order_", "order", "orde", "ord", "or", "o", "p", "pa", "pay",
+                                      "pays", "pa", "p", "u", "us", "use", "user", "users"};
+    return texts;
+}
+
+void fastestOfFive(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    });
+}
+
+void BM_FuzzySearch(benchmark::State& state)
+{
+    const QStringList names = tableNames(tableCount);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const QList<FuzzySearch::Match> matches = FuzzySearch::search(keystrokes()[next], names, false);
+        benchmark::DoNotOptimize(matches.data());
+        next = (next + 1) % keystrokes().size();
+    }
+}
+BENCHMARK(BM_FuzzySearch)->Apply(fastestOfFive);
+
+// The search the palette makes: over names folded once, when it opened.
+void BM_PreparedFuzzySearch(benchmark::State& state)
+{
+    const FuzzySearch::PreparedItems names(tableNames(tableCount), false);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const QList<FuzzySearch::Match> matches = FuzzySearch::search(keystrokes()[next], names);
+        benchmark::DoNotOptimize(matches.data());
+        next = (next + 1) % keystrokes().size();
+    }
+}
+BENCHMARK(BM_PreparedFuzzySearch)->Apply(fastestOfFive);
+
+void BM_PaletteKeystroke(benchmark::State& state)
+{
+    QWidget window;
+    window.resize(CommandPaletteView::panelWidth, CommandPaletteView::panelHeight);
+    CommandPaletteView panel(tableNames(tableCount), [](const QString&) {}, [] {}, AppSettings::shared(), &window);
+    window.show();
+    QApplication::processEvents();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        panel.searchField().setText(keystrokes()[next]);
+        QApplication::sendPostedEvents();
+        panel.repaint();
+        if (panel.model().rowCount() == 0)
+            state.SkipWithError("nothing matched");
+        next = (next + 1) % keystrokes().size();
+    }
+}
+BENCHMARK(BM_PaletteKeystroke)->Apply(fastestOfFive);
+
+// Opening the palette: the panel with every name, shown and painted once.
+void BM_PaletteOpen(benchmark::State& state)
+{
+    const QStringList names = tableNames(tableCount);
+    QWidget window;
+    window.resize(CommandPaletteView::panelWidth, CommandPaletteView::panelHeight);
+    window.show();
+    for (auto _ : state) {
+        CommandPaletteView panel(names, [](const QString&) {}, [] {}, AppSettings::shared(), &window);
+        panel.show();
+        QApplication::sendPostedEvents();
+        panel.repaint();
+    }
+}
+BENCHMARK(BM_PaletteOpen)->Apply(fastestOfFive);
+
+// Keeps the fastest repetition of every benchmark, in milliseconds.
+class FastestReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "min")
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1000.0;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+std::string text(double value)
+{
+    return QString::number(value, 'f', 2).toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Default settings, never the user's own preferences.
+    QTemporaryDir preferences;
+    PreferencesStore::setFilePath(preferences.filePath(QStringLiteral("Vorn.conf")));
+    benchmark::Initialize(&argc, argv);
+    FastestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto& times = reporter.milliseconds;
+    if (!times.contains("BM_PaletteKeystroke") || !times.contains("BM_FuzzySearch"))
+        return 0;
+    const double keystroke = times.at("BM_PaletteKeystroke"), search = times.at("BM_FuzzySearch");
+    const bool withinFrame = keystroke < frameMilliseconds;
+    std::cout << "palette keystroke, " << tableCount << " tables: " << text(keystroke) << " ms, "
+              << text(keystroke / search) << "x the plain search (" << text(search) << " ms); one frame is "
+              << text(frameMilliseconds) << " ms: " << (withinFrame ? "within a frame" : "TOO SLOW") << '\n';
+    if (times.contains("BM_PreparedFuzzySearch"))
+        std::cout << "search over prepared names: " << text(times.at("BM_PreparedFuzzySearch")) << " ms, "
+                  << text(times.at("BM_PreparedFuzzySearch") / search) << "x the plain search\n";
+    if (times.contains("BM_PaletteOpen"))
+        std::cout << "palette opening, " << tableCount << " tables: " << text(times.at("BM_PaletteOpen")) << " ms\n";
+    return withinFrame ? 0 : 1;
+}
