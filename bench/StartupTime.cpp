@@ -9,10 +9,10 @@
 #include "utilities/PreferencesStore.h"
 #include "views/main/DatabaseSidebarView.h"
 #include "views/main/MainDatabaseView.h"
+#include "views/main/SidebarTableModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -66,7 +66,7 @@ int runVorn(int argc, char** argv)
     return runUntil(application, [&] {
         const QList<DatabaseWindow*> windows = app.databaseWindows();
         return !windows.isEmpty() && isShown(windows.first())
-            && windows.first()->mainView().sidebar().tableList().count() > 0;
+            && windows.first()->mainView().sidebar().tableModel().rowCount() > 0;
     });
 }
 

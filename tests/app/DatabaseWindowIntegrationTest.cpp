@@ -6,13 +6,13 @@
 #include "services/DatabaseSession.h"
 #include "services/KeychainService.h"
 #include "views/main/DatabaseSidebarView.h"
+#include "views/main/SidebarTableModel.h"
 #include "views/main/MainDatabaseView.h"
 
 #include "support/AwaitTask.h"
 #include "support/TemporaryPreferences.h"
 #include "support/TestEnvironment.h"
 
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -105,7 +105,7 @@ TEST_F(DatabaseWindowIntegrationTest, TheFirstShowConnectsToTheServer)
     const auto session = sessionOf(*window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return session->isConnected() && !session->isLoading(); }, 15000));
     EXPECT_EQ(session->currentSchema(), QStringLiteral("public"));
-    EXPECT_EQ(window->mainView().sidebar().tableList().count(), session->tables().size());
+    EXPECT_EQ(window->mainView().sidebar().tableModel().rowCount(), session->tables().size());
     EXPECT_TRUE(window->findChildren<QMessageBox*>().isEmpty());
 
     test::await(KeychainService::deletePassword(connection.id));

@@ -13,6 +13,8 @@
 #include "views/main/PlaceholderQueryView.h"
 #include "views/main/TableBrowserView.h"
 #include "views/main/ShortcutRow.h"
+#include "views/main/SidebarTableList.h"
+#include "views/main/SidebarTableModel.h"
 #include "views/main/TabContentArea.h"
 #include "views/main/TabModel.h"
 #include "views/main/TableTabBinding.h"
@@ -24,7 +26,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,7 +76,7 @@ protected:
 
     static bool waitForTables(MainDatabaseView& view, int count)
     {
-        return QTest::qWaitFor([&] { return view.sidebar().tableList().count() == count; }, 5000);
+        return QTest::qWaitFor([&] { return view.sidebar().tableModel().rowCount() == count; }, 5000);
     }
 
     static QMessageBox* visibleAlert(QWidget& view, const QString& title)
@@ -106,12 +107,12 @@ protected:
 
     static void clickTable(MainDatabaseView& view, const QString& name, bool twice = false)
     {
-        QListWidget& list = view.sidebar().tableList();
-        const QList<QListWidgetItem*> items = list.findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1);
+        SidebarTableList& list = view.sidebar().tableList();
+        const int row = view.sidebar().tableModel().rowOf(name);
+        ASSERT_GE(row, 0);
         // A double click is a click and then the double-click event, as
         // the window system delivers it.
-        const QPoint centre = list.visualItemRect(items.first()).center();
+        const QPoint centre = list.visualRect(view.sidebar().tableModel().index(row)).center();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
         if (twice)
             QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
@@ -134,11 +135,7 @@ TEST_F(MainDatabaseViewTest, FirstShowConnectsAndListsTheTables)
     const auto view = shownView(shop);
     ASSERT_TRUE(waitForTables(*view, 2));
     EXPECT_TRUE(shop->isConnected());
-    QStringList names;
-    for (int row = 0; row < view->sidebar().tableList().count(); ++row)
-        names.append(view->sidebar().tableList().item(row)->text());
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"customers", "orders"}));
+    EXPECT_EQ(view->sidebar().tableModel().tables(), (QStringList{"customers", "orders"}));
     EXPECT_EQ(visibleAlert(*view, QStringLiteral("Connection Failed")), nullptr);
 }
 
@@ -151,7 +148,7 @@ TEST_F(MainDatabaseViewTest, AConnectedSessionIsNotConnectedAgain)
     const auto view = shownView(shop);
     QTest::qWait(50);
     EXPECT_EQ(loading.count(), 0);
-    EXPECT_EQ(view->sidebar().tableList().count(), 2);
+    EXPECT_EQ(view->sidebar().tableModel().rowCount(), 2);
 }
 
 TEST_F(MainDatabaseViewTest, AFailedConnectionIsReportedAndRetried)

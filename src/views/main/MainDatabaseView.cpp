@@ -1,6 +1,7 @@
 #include "MainDatabaseView.h"
 
 #include "DatabaseSidebarView.h"
+#include "DatabaseSwitcher.h"
 #include "DatabaseTabBar.h"
 #include "PageSizeBinding.h"
 #include "PendingChangesBar.h"
@@ -12,8 +13,10 @@
 #include "WindowShortcuts.h"
 #include "app/AppNotifications.h"
 #include "database/DatabaseErrorMessage.h"
+#include "models/DropTableEdit.h"
 #include "models/EditBuffer.h"
 #include "models/RenameTableEdit.h"
+#include "models/TruncateTableEdit.h"
 #include "services/DatabaseSession.h"
 #include "services/EditCommitter.h"
 #include "views/commandpalette/CommandPaletteOverlay.h"
@@ -66,6 +69,13 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     return alert;
 }
 
+// The schema of the sidebar's edits: the session's current one, none when empty.
+std::optional<QString> editSchema(const DatabaseSession& session)
+{
+    const QString& schema = session.currentSchema();
+    return schema.isEmpty() ? std::nullopt : std::optional(schema);
+}
+
 StatementRunner sessionRunner(std::shared_ptr<DatabaseSession> session)
 {
     return [session](QString sql) { return session->executeQuery(std::move(sql)); };
@@ -109,6 +119,7 @@ MainDatabaseView::MainDatabaseView(std::shared_ptr<DatabaseSession> session, Con
     , m_pageSize(new PageSizeBinding(m_session, connectionManager, this))
     , m_viewFactory(std::make_unique<TabViewFactory>(
           TabViewContext{m_session, m_editBuffer, &m_settings, m_tabModel, m_pageSize}))
+    , m_switcher(new DatabaseSwitcher(m_session, *m_tabModel, *m_editBuffer, this))
 {
     setMinimumSize(900, 500);
     buildLayout();
@@ -138,8 +149,9 @@ MainDatabaseView::~MainDatabaseView()
 
 void MainDatabaseView::buildLayout()
 {
-    m_sidebar = new DatabaseSidebarView(m_session, *m_tabModel, *m_sidebarSelection, m_settings);
+    m_sidebar = new DatabaseSidebarView(m_session, m_settings, *m_editBuffer, *m_sidebarSelection, *m_tabModel);
     m_sidebar->setMinimumWidth(250);
+    connectSidebar();
 
     auto* detail = new QWidget;
     m_tabBar = new DatabaseTabBar(*m_tabModel, *m_editBuffer, m_settings, detail);
@@ -388,12 +400,52 @@ void MainDatabaseView::showEvent(QShowEvent* event)
 
 void MainDatabaseView::installDatabaseSwitchReset()
 {
-    // The reset runs once the switching session first waits, after it has
-    // stored the new name.
-    m_session->setOnDatabaseSwitch([view = QPointer(this)] {
-        if (view)
-            QTimer::singleShot(0, view, [view] { view->m_tabModel->reset(); });
+    m_switcher->installReset();
+}
+
+void MainDatabaseView::connectSidebar()
+{
+    DatabaseSidebarView* sidebar = m_sidebar;
+    TabModel* tabs = m_tabModel;
+    connect(sidebar, &DatabaseSidebarView::tableSingleClicked, tabs, &TabModel::openTableTemporarily);
+    connect(sidebar, &DatabaseSidebarView::tableDoubleClicked, tabs, &TabModel::openTablePermanently);
+    connect(sidebar, &DatabaseSidebarView::openSchemaRequested, tabs, &TabModel::openTableSchema);
+    connect(sidebar, &DatabaseSidebarView::createTableRequested, tabs, &TabModel::openNewTableEditor);
+    connect(sidebar, &DatabaseSidebarView::truncateRequested, this, &MainDatabaseView::queueTruncate);
+    connect(sidebar, &DatabaseSidebarView::dropRequested, this, &MainDatabaseView::queueDrop);
+    connect(sidebar, &DatabaseSidebarView::schemaSwitchRequested, m_switcher, &DatabaseSwitcher::handleSchemaSwitch);
+    connect(sidebar, &DatabaseSidebarView::databaseSwitchRequested, m_switcher,
+            &DatabaseSwitcher::handleDatabaseSwitch);
+    connect(m_switcher, &DatabaseSwitcher::switchConfirmationRequested, this, &MainDatabaseView::showSwitchWarning);
+}
+
+void MainDatabaseView::showSwitchWarning()
+{
+    if (m_switchWarning)
+        m_switchWarning->close();
+    m_switchWarning =
+        makeAlert(this, DatabaseSwitcher::switchWarningTitle(), m_switcher->switchWarningMessage());
+    QPushButton* closeAll = m_switchWarning->addButton(QStringLiteral("Close All Tabs"), QMessageBox::DestructiveRole);
+    m_switchWarning->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    connect(m_switchWarning, &QMessageBox::buttonClicked, this, [this, closeAll](QAbstractButton* button) {
+        if (button == closeAll)
+            m_switcher->confirmSwitch();
+        else
+            m_switcher->cancelSwitch();
     });
+    m_switchWarning->open();
+}
+
+void MainDatabaseView::queueTruncate(const QString& tableName)
+{
+    m_editBuffer->truncateTable(std::make_shared<TruncateTableEdit>(
+        DatabaseEdit::Header::fresh(tableName, editSchema(*m_session)), false, false));
+}
+
+void MainDatabaseView::queueDrop(const QString& tableName)
+{
+    m_editBuffer->dropTable(std::make_shared<DropTableEdit>(
+        DatabaseEdit::Header::fresh(tableName, editSchema(*m_session)), false, true));
 }
 
 void MainDatabaseView::sessionErrorChanged()

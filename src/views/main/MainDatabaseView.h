@@ -21,6 +21,7 @@ class CommandPaletteOverlay;
 class ConnectionManager;
 class DatabaseSession;
 class DatabaseSidebarView;
+class DatabaseSwitcher;
 class DatabaseTabBar;
 class EditBuffer;
 class PageSizeBinding;
@@ -52,6 +53,7 @@ public:
     DatabaseSidebarView& sidebar() const { return *m_sidebar; }
     DatabaseTabBar& tabBar() const { return *m_tabBar; }
     TabContentArea& contentArea() const { return *m_contentArea; }
+    DatabaseSwitcher& switcher() const { return *m_switcher; }
 
     // "Name — Subtitle", the subtitle being the connection's label, else its
     // custom label; just the name when it has neither.
@@ -110,6 +112,11 @@ private:
     void buildLayout();
     void observeNotifications();
     void installDatabaseSwitchReset();
+    void connectSidebar();
+    void showSwitchWarning();
+    // The sidebar's table actions: pending edits with the current schema.
+    void queueTruncate(const QString& tableName);
+    void queueDrop(const QString& tableName);
     void sessionErrorChanged();
     void showConnectionError();
     void retryConnect();
@@ -132,6 +139,7 @@ private:
     TabModel* m_tabModel;
     PageSizeBinding* m_pageSize;
     std::unique_ptr<TabViewFactory> m_viewFactory;
+    DatabaseSwitcher* m_switcher;
     DatabaseSidebarView* m_sidebar = nullptr;
     DatabaseTabBar* m_tabBar = nullptr;
     TabContentArea* m_contentArea = nullptr;
@@ -141,6 +149,7 @@ private:
     QPointer<QMessageBox> m_commitFailure;
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
+    QPointer<QMessageBox> m_switchWarning;
     QPointer<CommandPaletteOverlay> m_commandPaletteOverlay;
     bool m_wasShown = false;
 };
