@@ -431,6 +431,7 @@ QCoro::Task<T> DatabaseSession::withAutoReconnect(Operation operation, Operation
     if (!driver)
         throw DatabaseError::notConnected();
     const QPointer<DatabaseSession> self(this);
+    const quint64 generation = m_generation;
     const bool endsTransaction = kind == OperationKind::rollback;
     if (endsTransaction)
         m_transactionLost = false;
@@ -453,9 +454,11 @@ QCoro::Task<T> DatabaseSession::withAutoReconnect(Operation operation, Operation
     } catch (...) {
         firstFailure = std::current_exception();
     }
-    // A session that is gone, or that moved to another driver meanwhile,
-    // never runs the operation again: it was meant for this connection.
-    if (!self || driver != m_driver || !isConnectionLostError(firstFailure, driver.get()))
+    // A session that is gone, that moved to another driver or was
+    // disconnected or switched meanwhile, never runs the operation again: it
+    // was meant for this connection.
+    if (!self || driver != m_driver || generation != m_generation
+        || !isConnectionLostError(firstFailure, driver.get()))
         std::rethrow_exception(firstFailure);
     if (!endsTransaction && (startedInTransaction || driver->isInTransaction())) {
         m_transactionLost = true;
@@ -473,7 +476,7 @@ QCoro::Task<T> DatabaseSession::withAutoReconnect(Operation operation, Operation
             setIsConnected(false);
         throw;
     }
-    if (!self || driver != m_driver)
+    if (!self || driver != m_driver || generation != m_generation)
         std::rethrow_exception(firstFailure);
 
     try {
