@@ -20,7 +20,7 @@ using Header = DatabaseEdit::Header;
 
 // Whether the alteration would bring the column back to what the database
 // holds. Nothing reverts without a known original.
-bool revertsColumn(const ColumnAlteration& alteration, const std::optional<ColumnInfo>& original)
+bool reverts(const ColumnAlteration& alteration, const std::optional<ColumnInfo>& original)
 {
     if (!original)
         return false;
@@ -50,7 +50,7 @@ bool revertsColumn(const ColumnAlteration& alteration, const std::optional<Colum
     return false;
 }
 
-bool revertsIndex(const IndexAlteration& alteration, const std::optional<IndexInfo>& original)
+bool reverts(const IndexAlteration& alteration, const std::optional<IndexInfo>& original)
 {
     if (!original)
         return false;
@@ -69,6 +69,14 @@ bool revertsIndex(const IndexAlteration& alteration, const std::optional<IndexIn
     return false;
 }
 
+// What the coalescing of column and index alterations reads of each kind.
+const QString& alteredName(const AlterColumnEdit& edit) { return edit.columnName; }
+const QString& alteredName(const AlterIndexEdit& edit) { return edit.indexName; }
+const std::optional<ColumnInfo>& original(const AlterColumnEdit& edit) { return edit.originalColumn; }
+const std::optional<IndexInfo>& original(const AlterIndexEdit& edit) { return edit.originalIndex; }
+bool sameFamily(const ColumnAlteration& a, const ColumnAlteration& b) { return a.family() == b.family(); }
+bool sameFamily(const IndexAlteration& a, const IndexAlteration& b) { return a.kind() == b.kind(); }
+
 }  // namespace
 
 template <class Edit, class Matches> void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
@@ -79,6 +87,53 @@ template <class Edit, class Matches> void EditBuffer::removeOfTable(const QStrin
             matching.push_back(position);
     }
     removeAll(matching);
+}
+
+// One pending alteration edit per column or index: a new alteration replaces
+// the earlier one of its family, and the edit goes away once every change in
+// it would bring the object back to what the database holds.
+template <class Edit, class Alteration, class Original>
+void EditBuffer::coalesceAlteration(Kind kind, const QString& tableName, const std::optional<QString>& schema,
+                                    const QString& name, const Alteration& alteration,
+                                    const std::optional<Original>& loaded)
+{
+    const Edit* existing = nullptr;
+    Position position = 0;
+    for (const Position candidate : m_pending.ofTable(tableName, kind)) {
+        const auto* edit = m_pending.at(candidate)->template as<Edit>();
+        if (alteredName(*edit) == name) {
+            existing = edit;
+            position = candidate;
+            break;
+        }
+    }
+
+    if (!existing) {
+        if (reverts(alteration, loaded))
+            return;
+        append(std::make_shared<const Edit>(Header::fresh(tableName, schema), name, QList<Alteration>{alteration},
+                                            loaded));
+        announce();
+        return;
+    }
+
+    const std::optional<Original> known = original(*existing) ? original(*existing) : loaded;
+    QList<Alteration> alterations;
+    for (const Alteration& earlier : existing->alterations) {
+        if (!sameFamily(earlier, alteration))
+            alterations.append(earlier);
+    }
+    const bool revertsIt = reverts(alteration, known);
+    if (revertsIt && alterations.isEmpty()) {
+        removeAll({position});
+    } else {
+        if (!revertsIt)
+            alterations.append(alteration);
+        replace(position,
+                std::make_shared<const Edit>(Header::fresh(tableName, schema), name, std::move(alterations), known));
+    }
+    emptyRedoStack();
+    announce();
 }
 
 template <class Edit, class Matches> bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
@@ -314,44 +369,7 @@ QHash<QString, QList<ColumnAlteration>> EditBuffer::getPendingColumnAlterations(
 void EditBuffer::alterColumn(const QString& tableName, const std::optional<QString>& schema, const QString& columnName,
                              const ColumnAlteration& alteration, const std::optional<ColumnInfo>& originalColumn)
 {
-    const AlterColumnEdit* existing = nullptr;
-    Position position = 0;
-    for (const Position candidate : m_pending.ofTable(tableName, Kind::alterColumn)) {
-        const auto* edit = m_pending.at(candidate)->as<AlterColumnEdit>();
-        if (edit->columnName == columnName) {
-            existing = edit;
-            position = candidate;
-            break;
-        }
-    }
-
-    if (!existing) {
-        if (revertsColumn(alteration, originalColumn))
-            return;
-        append(std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
-                                                       QList<ColumnAlteration>{alteration}, originalColumn));
-        announce();
-        return;
-    }
-
-    const std::optional<ColumnInfo> original = existing->originalColumn ? existing->originalColumn : originalColumn;
-    QList<ColumnAlteration> alterations;
-    for (const ColumnAlteration& earlier : existing->alterations) {
-        if (earlier.family() != alteration.family())
-            alterations.append(earlier);
-    }
-    const bool reverts = revertsColumn(alteration, original);
-    if (reverts && alterations.isEmpty()) {
-        removeAll({position});
-    } else {
-        if (!reverts)
-            alterations.append(alteration);
-        replace(position,
-                std::make_shared<const AlterColumnEdit>(Header::fresh(tableName, schema), columnName,
-                                                        std::move(alterations), original));
-    }
-    emptyRedoStack();
-    announce();
+    coalesceAlteration<AlterColumnEdit>(Kind::alterColumn, tableName, schema, columnName, alteration, originalColumn);
 }
 
 void EditBuffer::removeColumnAlterations(const QString& columnName, const QString& tableName)
@@ -374,44 +392,7 @@ QHash<QString, QList<IndexAlteration>> EditBuffer::getPendingIndexAlterations(co
 void EditBuffer::alterIndex(const QString& tableName, const std::optional<QString>& schema, const QString& indexName,
                             const IndexAlteration& alteration, const std::optional<IndexInfo>& originalIndex)
 {
-    const AlterIndexEdit* existing = nullptr;
-    Position position = 0;
-    for (const Position candidate : m_pending.ofTable(tableName, Kind::alterIndex)) {
-        const auto* edit = m_pending.at(candidate)->as<AlterIndexEdit>();
-        if (edit->indexName == indexName) {
-            existing = edit;
-            position = candidate;
-            break;
-        }
-    }
-
-    if (!existing) {
-        if (revertsIndex(alteration, originalIndex))
-            return;
-        append(std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
-                                                      QList<IndexAlteration>{alteration}, originalIndex));
-        announce();
-        return;
-    }
-
-    const std::optional<IndexInfo> original = existing->originalIndex ? existing->originalIndex : originalIndex;
-    QList<IndexAlteration> alterations;
-    for (const IndexAlteration& earlier : existing->alterations) {
-        if (earlier.kind() != alteration.kind())
-            alterations.append(earlier);
-    }
-    const bool reverts = revertsIndex(alteration, original);
-    if (reverts && alterations.isEmpty()) {
-        removeAll({position});
-    } else {
-        if (!reverts)
-            alterations.append(alteration);
-        replace(position,
-                std::make_shared<const AlterIndexEdit>(Header::fresh(tableName, schema), indexName,
-                                                       std::move(alterations), original));
-    }
-    emptyRedoStack();
-    announce();
+    coalesceAlteration<AlterIndexEdit>(Kind::alterIndex, tableName, schema, indexName, alteration, originalIndex);
 }
 
 void EditBuffer::removeIndexAlterations(const QString& indexName, const QString& tableName)

@@ -176,6 +176,9 @@ private:
     void replace(Position position, DatabaseEditPtr edit);
     void removeAll(const std::vector<Position>& positions);
     template <class Edit, class Matches> void removeOfTable(const QString& tableName, Matches matches);
+    template <class Edit, class Alteration, class Original>
+    void coalesceAlteration(DatabaseEdit::Kind kind, const QString& tableName, const std::optional<QString>& schema,
+                            const QString& name, const Alteration& alteration, const std::optional<Original>& loaded);
     template <class Edit, class Matches> bool anyOfTable(const QString& tableName, Matches matches) const;
     void emptyRedoStack();
     void forgetOriginalRows(const QString& tableName);
