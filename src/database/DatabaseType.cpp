@@ -49,4 +49,18 @@ QList<SSLMode> supportedSSLModes(DatabaseType type)
     return {};
 }
 
+SqlDialect sqlDialect(DatabaseType type)
+{
+    switch (type) {
+    case DatabaseType::postgres:
+        return SqlDialect::postgres;
+    case DatabaseType::mysql:
+    case DatabaseType::mariadb:
+        return SqlDialect::mysql;
+    case DatabaseType::sqlite:
+        return SqlDialect::sqlite;
+    }
+    return SqlDialect::postgres;
+}
+
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SSLMode.h"
+#include "SqlDialect.h"
 
 #include <QList>
 #include <QString>
@@ -16,5 +17,7 @@ std::optional<DatabaseType> databaseTypeFromString(const QString& text);
 QList<DatabaseType> allDatabaseTypes();
 int defaultPort(DatabaseType type);
 QList<SSLMode> supportedSSLModes(DatabaseType type);
+// MariaDB speaks the MySQL dialect.
+SqlDialect sqlDialect(DatabaseType type);
 
 }  // namespace vorn

@@ -197,9 +197,20 @@ void EditBuffer::addEdit(DatabaseEditPtr edit)
     announce();
 }
 
-void EditBuffer::editCell(const QString& tableName, const std::optional<QString>& schema,
-                          const RowIdentifier& rowIdentifier, const QString& column, const EditValue& newValue,
-                          const RowMap& originalRow)
+EditBuffer::ChangeBatch::ChangeBatch(EditBuffer& buffer) : m_buffer(buffer)
+{
+    ++m_buffer.m_batchDepth;
+}
+
+EditBuffer::ChangeBatch::~ChangeBatch()
+{
+    --m_buffer.m_batchDepth;
+    m_buffer.announce();
+}
+
+QUuid EditBuffer::editCell(const QString& tableName, const std::optional<QString>& schema,
+                           const RowIdentifier& rowIdentifier, const QString& column, const EditValue& newValue,
+                           const RowMap& originalRow)
 {
     OriginalRows& originals = m_originalRows[tableName][schemaKey(schema)];
     auto recorded = originals.find(rowIdentifier);
@@ -208,34 +219,44 @@ void EditBuffer::editCell(const QString& tableName, const std::optional<QString>
     const EditValue original = loadedValue(*recorded, tableName, column);
 
     const PendingEditList::FewPositions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
+    DatabaseEditPtr update;
     if (updates.empty()) {
-        append(std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
-                                                     ColumnValues{{column, newValue}},
-                                                     ColumnValues{{column, original}}));
+        update = std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
+                                                       ColumnValues{{column, newValue}}, ColumnValues{{column, original}});
+        append(update);
     } else {
         const Position position = *updates.begin();
-        const auto* update = m_pending.at(position)->as<UpdateRowEdit>();
-        ColumnValues changes = update->changes;
+        const auto* pending = m_pending.at(position)->as<UpdateRowEdit>();
+        ColumnValues changes = pending->changes;
         changes.insert(column, newValue);
-        ColumnValues originalValues = update->originalValues;
+        ColumnValues originalValues = pending->originalValues;
         if (!originalValues.contains(column))
             originalValues.insert(column, original);
-        replace(position,
-                std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
-                                                      std::move(changes), std::move(originalValues)));
+        update = std::make_shared<const UpdateRowEdit>(Header::fresh(tableName, schema), rowIdentifier,
+                                                       std::move(changes), std::move(originalValues));
+        replace(position, update);
     }
     announce();
+    return update->id;
 }
 
-void EditBuffer::deleteRow(const QString& tableName, const std::optional<QString>& schema,
-                           const RowIdentifier& rowIdentifier, const RowMap& originalRow)
+QUuid EditBuffer::deleteRow(const QString& tableName, const std::optional<QString>& schema,
+                            const RowIdentifier& rowIdentifier, const RowMap& originalRow)
 {
     m_originalRows[tableName][schemaKey(schema)].insert(rowIdentifier, originalRow);
     const PendingEditList::FewPositions& updates = m_pending.ofRow(tableName, Kind::updateRow, rowIdentifier);
     removeAll(std::vector<Position>(updates.begin(), updates.end()));
-    if (m_pending.ofRow(tableName, Kind::deleteRow, rowIdentifier).empty())
-        append(std::make_shared<const DeleteRowEdit>(Header::fresh(tableName, schema), rowIdentifier));
+    const PendingEditList::FewPositions& deletes = m_pending.ofRow(tableName, Kind::deleteRow, rowIdentifier);
+    QUuid id;
+    if (deletes.empty()) {
+        auto edit = std::make_shared<const DeleteRowEdit>(Header::fresh(tableName, schema), rowIdentifier);
+        id = edit->id;
+        append(std::move(edit));
+    } else {
+        id = m_pending.at(*deletes.begin())->id;
+    }
     announce();
+    return id;
 }
 
 void EditBuffer::createTable(std::shared_ptr<const CreateTableEdit> edit)
@@ -480,6 +501,18 @@ void EditBuffer::removeEdits(const QSet<QUuid>& ids)
     announce();
 }
 
+void EditBuffer::removeCommittedEdits(const QSet<QUuid>& ids)
+{
+    removeEdits(ids);
+    if (!ids.isEmpty())
+        emit editsCommitted(ids);
+}
+
+void EditBuffer::requestPendingEdits()
+{
+    emit pendingEditsRequested();
+}
+
 void EditBuffer::editCell(const RowIdentifier& rowIdentifier, const QString& column, const QString& newValue,
                           const RowMap& originalRow)
 {
@@ -583,6 +616,8 @@ void EditBuffer::forgetOriginalRows(const QString& tableName)
 // (and may call back into it).
 void EditBuffer::announce()
 {
+    if (m_batchDepth > 0)
+        return;
     const Unannounced changes = std::exchange(m_unannounced, Unannounced());
     if (changes.pendingEdits)
         emit pendingEditsChanged();

@@ -68,14 +68,29 @@ public:
     // The table registered last.
     const std::optional<QString>& legacyTableName() const { return m_legacyTableName; }
 
+    // Holds back the change signals until it ends, so that many changes in a
+    // row are announced once. Batches may nest.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(EditBuffer& buffer);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        EditBuffer& m_buffer;
+    };
+
     void addEdit(DatabaseEditPtr edit);
     // Records a cell's new value: merged into the row's pending update, or a
-    // new update. The row as first edited stays its original.
-    void editCell(const QString& tableName, const std::optional<QString>& schema, const RowIdentifier& rowIdentifier,
+    // new update. The row as first edited stays its original. Gives the id
+    // of the row's update.
+    QUuid editCell(const QString& tableName, const std::optional<QString>& schema, const RowIdentifier& rowIdentifier,
                   const QString& column, const EditValue& newValue, const RowMap& originalRow);
-    // Drops the row's pending updates and records one delete for it.
-    void deleteRow(const QString& tableName, const std::optional<QString>& schema, const RowIdentifier& rowIdentifier,
-                   const RowMap& originalRow);
+    // Drops the row's pending updates and records one delete for it. Gives
+    // the id of the row's delete.
+    QUuid deleteRow(const QString& tableName, const std::optional<QString>& schema, const RowIdentifier& rowIdentifier,
+                    const RowMap& originalRow);
 
     void createTable(std::shared_ptr<const CreateTableEdit> edit);
     void removeCreateTable(const QUuid& id);
@@ -128,8 +143,14 @@ public:
     void clearChangesForTable(const QString& tableName);
     // Removes the table's row edits and keeps its structure edits.
     void clearRowEditsForTable(const QString& tableName);
-    // Removes exactly the edits with these ids, for example those committed.
+    // Removes exactly the edits with these ids.
     void removeEdits(const QSet<QUuid>& ids);
+    // Removes the edits a commit carried out, and tells editsCommitted().
+    void removeCommittedEdits(const QSet<QUuid>& ids);
+    // Asks every source that holds changes back (a grid's open cell editor,
+    // a tab that mirrors its local edits later) to put them here now; a
+    // commit calls it before it reads the pending edits.
+    void requestPendingEdits();
 
     // Row edits of the registered table, with values typed from text by its
     // registered columns. They do nothing while no table is registered.
@@ -156,6 +177,9 @@ signals:
     void isCommittedChanged();
     // After any of the above.
     void changed();
+    // These edits were carried out and have left the buffer.
+    void editsCommitted(const QSet<QUuid>& ids);
+    void pendingEditsRequested();
 
 private:
     using Position = PendingEditList::Position;
@@ -193,6 +217,7 @@ private:
     QHash<QString, QHash<QString, QString>> m_columnTypes;
     std::optional<QString> m_legacyTableName;
     Unannounced m_unannounced;
+    int m_batchDepth = 0;
 };
 
 }  // namespace vorn

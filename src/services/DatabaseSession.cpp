@@ -595,4 +595,9 @@ std::optional<QString> DatabaseSession::buildDeleteStatement(const QString& tabl
     return m_driver->buildDeleteStatement(table, schemaArgument(), whereConditions);
 }
 
+StatementRunner sessionStatementRunner(std::shared_ptr<DatabaseSession> session)
+{
+    return [session](QString sql) { return session->executeQuery(std::move(sql)); };
+}
+
 }  // namespace vorn

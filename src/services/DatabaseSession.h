@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DatabaseDriver.h"
+#include "database/StatementRunner.h"
 #include "models/Connection.h"
 
 #include <QCoro/QCoroTask>
@@ -167,5 +168,9 @@ private:
     // transaction's statements runs on a new connection on its own.
     bool m_transactionLost = false;
 };
+
+// Runs statements through the session, reconnecting as its operations do;
+// the runner keeps the session alive.
+StatementRunner sessionStatementRunner(std::shared_ptr<DatabaseSession> session);
 
 }  // namespace vorn

@@ -66,7 +66,7 @@ TEST_F(DataGridModelTest, PlaceholdersAndEditorTexts)
     const QModelIndex realDefault = model.index(2, 2);
     EXPECT_EQ(realDefault.data(Qt::EditRole).toString(), u"Default"_qs);
     EXPECT_FALSE(realDefault.data(DataGridModel::PlaceholderRole).isValid());
-    const int row = model.createNewRow();
+    const int row = *model.createNewRow();
     EXPECT_EQ(model.index(row, 0).data().toString(), u"Default"_qs);
     EXPECT_EQ(model.index(row, 0).data(DataGridModel::PlaceholderRole).toString(), u"Default"_qs);
     EXPECT_TRUE(model.index(row, 0).data(DataGridModel::IsNewRowRole).toBool());
@@ -118,7 +118,7 @@ TEST_F(DataGridModelTest, RepeatedEditsKeepOneHistoryAndUndoEntry)
 
 TEST_F(DataGridModelTest, NewRowCellsAreStoredWithoutComparing)
 {
-    const int row = model.createNewRow();
+    const int row = *model.createNewRow();
     EXPECT_EQ(row, 3);
     model.editCell({row, 2}, QString());
     EXPECT_EQ(state.pendingText({row, 2}), QString());
@@ -130,7 +130,7 @@ TEST_F(DataGridModelTest, NewRowCellsAreStoredWithoutComparing)
 
 TEST_F(DataGridModelTest, CopyGivesThePendingOrShownTextWithPlaceholdersBlank)
 {
-    const int newRow = model.createNewRow();
+    const int newRow = *model.createNewRow();
     model.storeCellText({0, 2}, u"NULL"_qs);
     model.storeCellText({2, 2}, QString());
     const struct {
@@ -151,7 +151,7 @@ TEST_F(DataGridModelTest, CopyGivesThePendingOrShownTextWithPlaceholdersBlank)
 
 TEST_F(DataGridModelTest, DeletingLoadedAndNewRowsTogether)
 {
-    const int newRow = model.createNewRow();
+    const int newRow = *model.createNewRow();
     model.editCell({newRow, 0}, u"9"_qs);
     model.editCell({0, 2}, u"changed"_qs);
     QSignalSpy deleted(&model, &DataGridModel::rowsDeleted);
@@ -178,9 +178,9 @@ TEST_F(DataGridModelTest, DeletingLoadedAndNewRowsTogether)
 // entries, so the grid shows every inserted row and the next one is new.
 TEST_F(DataGridModelTest, InsertedRowsStayDenseWhenOneIsRemoved)
 {
-    const int first = model.createNewRow();
-    const int second = model.createNewRow();
-    const int third = model.createNewRow();
+    const int first = *model.createNewRow();
+    const int second = *model.createNewRow();
+    const int third = *model.createNewRow();
     model.editCell({second, 1}, u"true"_qs);
     model.editCell({third, 2}, u"kept"_qs);
 

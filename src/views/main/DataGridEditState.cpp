@@ -22,6 +22,8 @@ std::optional<QString> DataGridEditState::pendingText(CellEdit cell) const
 
 void DataGridEditState::storeText(CellEdit cell, const QString& text)
 {
+    if (!m_acceptsEdits)
+        return;
     m_editBuffer.insert(cell, text);
     recordFirstEdit(cell);
     Q_EMIT pendingTextChanged(cell);
@@ -39,6 +41,8 @@ void DataGridEditState::recordFirstEdit(CellEdit cell)
 
 void DataGridEditState::dropText(CellEdit cell)
 {
+    if (!m_acceptsEdits)
+        return;
     const bool hadText = m_editBuffer.remove(cell) > 0;
     m_editHistory.removeOne(cell);
     if (!hadText)
@@ -49,7 +53,7 @@ void DataGridEditState::dropText(CellEdit cell)
 
 void DataGridEditState::markDeleted(const QSet<int>& rows)
 {
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !m_acceptsEdits)
         return;
     m_deletedRows.unite(rows);
     m_undoHistory.append(UndoAction::rowDeletions(rows));
@@ -59,16 +63,25 @@ void DataGridEditState::markDeleted(const QSet<int>& rows)
     Q_EMIT changed();
 }
 
-void DataGridEditState::appendNewRow(int row, int columnCount)
+bool DataGridEditState::appendNewRow(int row, int columnCount)
 {
+    if (!m_acceptsEdits)
+        return false;
     m_newRows.insert(row, NewRow(columnCount));
     m_undoHistory.append(UndoAction::rowInsertion(row));
     Q_EMIT newRowsChanged();
     Q_EMIT undoHistoryChanged();
     Q_EMIT changed();
+    return true;
 }
 
 void DataGridEditState::removeNewRows(const QSet<int>& rows)
+{
+    if (m_acceptsEdits)
+        removeNewRowsUnchecked(rows);
+}
+
+void DataGridEditState::removeNewRowsUnchecked(const QSet<int>& rows)
 {
     QList<int> present;
     for (int row : rows)
@@ -138,21 +151,31 @@ void DataGridEditState::removeOneNewRow(int row)
     m_undoHistory = std::move(undo);
 }
 
-std::optional<UndoAction> DataGridEditState::takeLastUndo()
+void DataGridEditState::undoLastChange()
 {
-    if (m_undoHistory.isEmpty())
-        return std::nullopt;
-    UndoAction action = m_undoHistory.takeLast();
-    Q_EMIT undoHistoryChanged();
-    return action;
-}
-
-void DataGridEditState::removePendingText(CellEdit cell)
-{
-    if (m_editBuffer.remove(cell) == 0)
+    if (m_undoHistory.isEmpty() || !m_acceptsEdits)
         return;
-    Q_EMIT pendingTextChanged(cell);
-    Q_EMIT changed();
+    const UndoAction action = m_undoHistory.takeLast();
+    Q_EMIT undoHistoryChanged();
+    switch (action.kind()) {
+    case UndoAction::Kind::cellEdit: {
+        const CellEdit cell = action.cell();
+        const qsizetype last = m_editHistory.lastIndexOf(cell);
+        if (last >= 0)
+            m_editHistory.removeAt(last);
+        if (m_editBuffer.remove(cell) > 0) {
+            Q_EMIT pendingTextChanged(cell);
+            Q_EMIT changed();
+        }
+        break;
+    }
+    case UndoAction::Kind::rowDeletions:
+        unmarkDeleted(action.rows());
+        break;
+    case UndoAction::Kind::rowInsertion:
+        removeNewRowsUnchecked({action.rowIndex()});
+        break;
+    }
 }
 
 void DataGridEditState::unmarkDeleted(const QSet<int>& rows)
@@ -169,6 +192,44 @@ void DataGridEditState::unmarkDeleted(const QSet<int>& rows)
         return;
     Q_EMIT deletedRowsChanged(first, last);
     Q_EMIT changed();
+}
+
+void DataGridEditState::dropRows(const QSet<int>& loadedRows, const QSet<int>& newRows)
+{
+    dropLoadedRows(loadedRows);
+    removeNewRowsUnchecked(newRows);
+}
+
+void DataGridEditState::dropLoadedRows(const QSet<int>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<CellEdit> droppedCells;
+    for (auto it = m_editBuffer.cbegin(); it != m_editBuffer.cend(); ++it)
+        if (rows.contains(it.key().rowIndex))
+            droppedCells.append(it.key());
+    for (const CellEdit& cell : droppedCells)
+        m_editBuffer.remove(cell);
+    m_editHistory.removeIf([&rows](const CellEdit& cell) { return rows.contains(cell.rowIndex); });
+    QList<UndoAction> undo;
+    for (const UndoAction& action : std::as_const(m_undoHistory)) {
+        if (action.kind() == UndoAction::Kind::cellEdit && rows.contains(action.cell().rowIndex))
+            continue;
+        if (action.kind() == UndoAction::Kind::rowDeletions) {
+            const QSet<int> left = QSet<int>(action.rows()).subtract(rows);
+            if (!left.isEmpty())
+                undo.append(UndoAction::rowDeletions(left));
+            continue;
+        }
+        undo.append(action);
+    }
+    m_undoHistory = std::move(undo);
+    Q_EMIT undoHistoryChanged();
+    unmarkDeleted(rows);
+    for (const CellEdit& cell : droppedCells)
+        Q_EMIT pendingTextChanged(cell);
+    if (!droppedCells.isEmpty())
+        Q_EMIT changed();
 }
 
 void DataGridEditState::clear()

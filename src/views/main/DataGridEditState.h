@@ -34,6 +34,11 @@ public:
     const QMap<int, NewRow>& newRows() const { return m_newRows; }
     bool hasUnsavedChanges() const;
 
+    // While false (a commit of the session runs) every edit is refused, so
+    // that the edits being committed stay as they were sent.
+    bool acceptsEdits() const { return m_acceptsEdits; }
+    void setAcceptsEdits(bool accepts) { m_acceptsEdits = accepts; }
+
     std::optional<QString> pendingText(CellEdit cell) const;
     bool isNewRow(int row) const { return m_newRows.contains(row); }
     bool isDeleted(int row) const { return m_deletedRows.contains(row); }
@@ -47,17 +52,21 @@ public:
     // Marks loaded rows deleted under one undo entry.
     void markDeleted(const QSet<int>& rows);
     // Adds an inserted row at this grid position with no values, and its
-    // undo entry.
-    void appendNewRow(int row, int columnCount);
+    // undo entry; false when edits are refused.
+    bool appendNewRow(int row, int columnCount);
     // Removes inserted rows with their pending texts, history and undo
     // entries; later inserted rows move up, so the rows stay dense.
     void removeNewRows(const QSet<int>& rows);
 
-    // For the owner's undo and discard.
-    std::optional<UndoAction> takeLastUndo();
-    void removePendingText(CellEdit cell);
-    void unmarkDeleted(const QSet<int>& rows);
+    // Takes back the newest undo entry: a cell loses its pending text
+    // entirely, rows deleted together are unmarked together, an inserted row
+    // goes away.
+    void undoLastChange();
+    // Everything emptied: the owner's discard, and after a commit.
     void clear();
+    // Forgets what a commit carried out: the pending texts, marks and undo
+    // entries of these loaded rows, and these inserted rows.
+    void dropRows(const QSet<int>& loadedRows, const QSet<int>& newRows);
 
 Q_SIGNALS:
     void pendingTextChanged(vorn::CellEdit cell);
@@ -74,12 +83,16 @@ Q_SIGNALS:
 private:
     void recordFirstEdit(CellEdit cell);
     void removeOneNewRow(int row);
+    void removeNewRowsUnchecked(const QSet<int>& rows);
+    void unmarkDeleted(const QSet<int>& rows);
+    void dropLoadedRows(const QSet<int>& rows);
 
     QHash<CellEdit, QString> m_editBuffer;
     QList<CellEdit> m_editHistory;
     QSet<int> m_deletedRows;
     QList<UndoAction> m_undoHistory;
     QMap<int, NewRow> m_newRows;
+    bool m_acceptsEdits = true;
 };
 
 }  // namespace vorn

@@ -107,7 +107,7 @@ DataGridModel::CellAppearance DataGridModel::appearance(int row, int column) con
 
 bool DataGridModel::isEditable(int row) const
 {
-    return !m_readOnly && row >= 0 && row < m_rowCount && !m_state->isDeleted(row);
+    return !m_readOnly && m_state->acceptsEdits() && row >= 0 && row < m_rowCount && !m_state->isDeleted(row);
 }
 
 QString DataGridModel::columnName(int column) const
@@ -231,10 +231,11 @@ void DataGridModel::deleteRow(int row)
     deleteRows({row});
 }
 
-int DataGridModel::createNewRow()
+std::optional<int> DataGridModel::createNewRow()
 {
     const int row = m_loadedRows + int(m_state->newRows().size());
-    m_state->appendNewRow(row, m_result.columnCount());
+    if (!m_state->appendNewRow(row, m_result.columnCount()))
+        return std::nullopt;
     Q_EMIT rowInserted(row);
     return row;
 }

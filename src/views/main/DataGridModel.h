@@ -65,6 +65,7 @@ public:
     // inserted row's cell without one.
     QString displayText(int row, int column) const;
     CellAppearance appearance(int row, int column) const;
+    // Not read-only, not deleted, and edits are accepted now.
     bool isEditable(int row) const;
     QString columnName(int column) const;
 
@@ -86,8 +87,9 @@ public:
     QString copyText(CellEdit cell) const;
     // An inserted row is removed; a loaded row is marked deleted.
     void deleteRow(int row);
-    // A new row after the last; its grid position.
-    int createNewRow();
+    // A new row after the last; its grid position, none while edits are
+    // refused.
+    std::optional<int> createNewRow();
     // Inserted rows among them are removed; the loaded ones are marked
     // deleted together, under one undo entry.
     void deleteRows(const QSet<int>& rows);

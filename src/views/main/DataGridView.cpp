@@ -6,6 +6,7 @@
 #include "models/AppSettings.h"
 #include "views/components/CustomTableHeaderView.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -297,7 +298,10 @@ void DataGridView::deleteSelectedRows()
 
 void DataGridView::createNewRow()
 {
-    const int row = m_model->createNewRow();
+    const std::optional<int> created = m_model->createNewRow();
+    if (!created)
+        return;
+    const int row = *created;
     const std::optional<CellEdit> cell = m_model->columnCount() > 0 ? std::optional(CellEdit{row, 0}) : m_focusedCell;
     applySelection(RowRanges::single(row), cell, Report::now);
     scrollTo(m_model->index(row, 0));
@@ -323,6 +327,19 @@ void DataGridView::copyCell(CellEdit cell) const
 void DataGridView::deleteRow(int row)
 {
     m_model->deleteRow(row);
+}
+
+void DataGridView::finishEditing()
+{
+    if (!isEditing())
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DataGridView::startEditing(CellEdit cell)

@@ -49,6 +49,8 @@ public:
     bool isReadOnly() const { return m_model->isReadOnly(); }
     // A cell editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Takes the open cell editor's text as the cell's edit and closes it.
+    void finishEditing();
     // Rows before this page, for the row numbers.
     void setRowOffset(int offset);
     // What the header shows as sorted; the owner decides after sortRequested.

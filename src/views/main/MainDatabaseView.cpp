@@ -76,11 +76,6 @@ std::optional<QString> editSchema(const DatabaseSession& session)
     return schema.isEmpty() ? std::nullopt : std::optional(schema);
 }
 
-StatementRunner sessionRunner(std::shared_ptr<DatabaseSession> session)
-{
-    return [session](QString sql) { return session->executeQuery(std::move(sql)); };
-}
-
 // Old table name to new name, for the renames among the edits that ran.
 QHash<QString, QString> renamesCarriedOut(const QList<DatabaseEditPtr>& edits, const QSet<QUuid>& appliedIds)
 {
@@ -203,6 +198,7 @@ void MainDatabaseView::saveAllChanges()
 {
     if (isCommitting())
         return;
+    m_editBuffer->requestPendingEdits();
     if (m_editBuffer->hasChanges()) {
         commitAllChanges();
         return;
@@ -268,12 +264,15 @@ QCoro::Task<void> MainDatabaseView::commitAllChanges()
 {
     const std::shared_ptr<DatabaseSession> session = m_session;
     const std::shared_ptr<DatabaseDriver> driver = session->databaseDriver();
-    if (!driver || !session->beginCommit())
+    if (!driver || session->isCommitting())
+        co_return;
+    m_editBuffer->requestPendingEdits();
+    if (!session->beginCommit())
         co_return;
     const QPointer<MainDatabaseView> self(this);
     // Edits made while the commit runs are not part of it and stay pending.
     const QList<DatabaseEditPtr> edits = m_editBuffer->pendingEdits();
-    const StatementRunner run = sessionRunner(session);
+    const StatementRunner run = sessionStatementRunner(session);
     CommitOutcome outcome;
     std::exception_ptr failure;
     try {
@@ -307,7 +306,7 @@ QCoro::Task<void> MainDatabaseView::commitAllChanges()
 
 void MainDatabaseView::removeCommittedEdits(const QList<QUuid>& appliedIds)
 {
-    m_editBuffer->removeEdits(QSet<QUuid>(appliedIds.cbegin(), appliedIds.cend()));
+    m_editBuffer->removeCommittedEdits(QSet<QUuid>(appliedIds.cbegin(), appliedIds.cend()));
 }
 
 void MainDatabaseView::refreshTableTabs()

@@ -16,7 +16,10 @@
 #include "models/AppSettings.h"
 #include "models/EditBuffer.h"
 #include "services/DatabaseSession.h"
+#include "services/TableEditCommit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -38,6 +41,25 @@ QColor placeholderStripeColor()
     return color;
 }
 
+// The schema a page of the session is read from: the current one, none when empty.
+std::optional<QString> schemaOf(const DatabaseSession& session)
+{
+    const QString& schema = session.currentSchema();
+    return schema.isEmpty() ? std::nullopt : std::optional(schema);
+}
+
+// The end of a commit of the session, however the commit ends.
+class SessionCommitLock {
+public:
+    explicit SessionCommitLock(std::shared_ptr<DatabaseSession> session) : m_session(std::move(session)) {}
+    ~SessionCommitLock() { m_session->endCommit(); }
+    SessionCommitLock(const SessionCommitLock&) = delete;
+    SessionCommitLock& operator=(const SessionCommitLock&) = delete;
+
+private:
+    std::shared_ptr<DatabaseSession> m_session;
+};
+
 bool isDecimalInteger(QStringView text)
 {
     const qsizetype digitsStart = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
@@ -56,6 +78,7 @@ TableBrowserView::TableBrowserView(TableTabBinding* binding, const TabViewContex
     , m_editBuffer(*context.editBuffer)
     , m_settings(*context.settings)
     , m_editState(new DataGridEditState(this))
+    , m_mirror(m_editBuffer, *m_editState)
     , m_content(new QStackedWidget(this))
     , m_placeholder(new LoadingPlaceholderView(m_settings.dataRowLineHeight(), m_settings, placeholderStripeColor(),
                                               placeholderHeaderHeight, m_content))
@@ -104,8 +127,15 @@ void TableBrowserView::connectSignals()
     connect(m_binding, &TableTabBinding::changed, this, &TableBrowserView::onStateChanged);
     connect(m_binding, &TableTabBinding::pageSizeChanged, this, &TableBrowserView::onStateChanged);
     connect(m_binding, &TableTabBinding::refreshRequested, this, &TableBrowserView::refresh);
+    connect(m_binding, &TableTabBinding::commitRequested, this, &TableBrowserView::commitChanges);
+    connect(m_binding, &TableTabBinding::discardRequested, this, &TableBrowserView::discardChanges);
     connect(m_editState, &DataGridEditState::changed, this, &TableBrowserView::onEditStateChanged);
+    connect(&m_editBuffer, &EditBuffer::pendingEditsRequested, this, &TableBrowserView::onPendingEditsRequested);
+    connect(&m_editBuffer, &EditBuffer::editsCommitted, this, &TableBrowserView::onEditsCommitted);
     connect(m_session.get(), &DatabaseSession::connectionChanged, this, &TableBrowserView::updateStatusBar);
+    connect(m_session.get(), &DatabaseSession::isCommittingChanged, this,
+            &TableBrowserView::onSessionCommittingChanged);
+    onSessionCommittingChanged();
 
     connect(m_errorPanel, &LoadErrorPanel::retryClicked, this, &TableBrowserView::startLoad);
     connect(m_filterBar, &FilterBar::applyRequested, this, [this](const QString& text) {
@@ -121,6 +151,7 @@ void TableBrowserView::connectSignals()
                 updateStatusBar();
             });
     m_grid->setOnSelectAll([this] { selectAll(); });
+    m_grid->setOnUndo([this] { undoLastChange(); });
     // A pick in the table palette: only the shown table of the active window.
     connect(&AppNotifications::shared(), &AppNotifications::focusTableView, this, [this] {
         if (isVisible() && isActiveWindow())
@@ -155,6 +186,18 @@ void TableBrowserView::installShortcuts()
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { selectViewMode(TableBrowserViewMode::data); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
              [this] { selectViewMode(TableBrowserViewMode::structure); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { toggleFilterRow(); });
+
+    // The grid's own keys, only while the grid is shown.
+    const auto gridShortcut = [this](QKeySequence keys, auto action) {
+        auto* item = new QShortcut(keys, m_dataPage);
+        item->setContext(Qt::WindowShortcut);
+        connect(item, &QShortcut::activated, this, action);
+    };
+    gridShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { createNewRow(); });
+    gridShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { createNewRow(); });
+    gridShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copySelectedCell(); });
+    gridShortcut(QKeySequence(Qt::CTRL | Qt::Key_V), [this] { pasteIntoSelectedCell(); });
 }
 
 QString TableBrowserView::tableName() const
@@ -244,6 +287,7 @@ QCoro::Task<void> TableBrowserView::loadData()
 
     const QPointer<TableBrowserView> self(this);
     const std::shared_ptr<DatabaseSession> session = m_session;
+    const std::optional<QString> schema = schemaOf(*session);
     std::optional<QueryResult> page;
     std::exception_ptr failure;
     try {
@@ -254,10 +298,12 @@ QCoro::Task<void> TableBrowserView::loadData()
     }
     if (!self || generation != m_loadGeneration)
         co_return;
-    if (failure)
+    if (failure) {
         failLoad(databaseErrorMessage(failure));
-    else
+    } else {
+        m_pageSchema = schema;
         storePage(std::move(*page));
+    }
 }
 
 void TableBrowserView::storePage(QueryResult page)
@@ -479,6 +525,67 @@ void TableBrowserView::createNewRow()
     m_grid->createNewRow();
 }
 
+void TableBrowserView::undoLastChange()
+{
+    m_editState->undoLastChange();
+}
+
+void TableBrowserView::discardChanges()
+{
+    m_editState->clear();
+}
+
+void TableBrowserView::toggleFilterRow()
+{
+    if (m_binding->selectedView() != TableBrowserViewMode::data || !m_binding->queryResult())
+        return;
+    if (!m_showFilterRow) {
+        m_showFilterRow = true;
+        updateContent();
+        updateStatusBar();
+        return;
+    }
+    const bool filtered = !m_whereClause.isEmpty();
+    // Another page under unsaved edits would move them to other rows.
+    if (filtered && hasUnsavedChanges())
+        return;
+    m_showFilterRow = false;
+    setWhereClause(QString());
+    updateContent();
+    updateStatusBar();
+    if (filtered) {
+        m_binding->setCurrentPage(0);
+        resetRowCount();
+        startLoad();
+    }
+}
+
+void TableBrowserView::copySelectedCell() const
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    if (!m_selectedCell || !result)
+        return;
+    const CellEdit cell = *m_selectedCell;
+    QString text;
+    if (const std::optional<QString> pending = m_editState->pendingText(cell)) {
+        text = *pending;
+    } else if (cell.rowIndex < result->rowCount() && cell.columnIndex < result->columnCount()) {
+        const std::optional<QStringView> stored = result->cell(cell.rowIndex, cell.columnIndex);
+        text = stored ? stored->toString() : QStringLiteral("NULL");
+    }
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TableBrowserView::pasteIntoSelectedCell()
+{
+    if (!m_selectedCell)
+        return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isNull() || m_editState->isDeleted(m_selectedCell->rowIndex))
+        return;
+    m_editState->storeText(*m_selectedCell, text);
+}
+
 void TableBrowserView::setSchemaCounts(int columnCount, int indexCount)
 {
     m_schemaColumnCount = columnCount;
@@ -519,6 +626,139 @@ void TableBrowserView::onEditStateChanged()
     m_dataPage->setContentsMargins(0, 0, 0, unsaved ? unsavedChangesInset : 0);
     m_filterBar->setEditsPending(unsaved);
     updateStatusBar();
+    scheduleMirror();
+    reportEditState();
+}
+
+// The window keeps the flags and the count; it has no use for preview SQL.
+void TableBrowserView::reportEditState()
+{
+    m_binding->reportEditState(hasUnsavedChanges(), QString(), changeCount(), tableHasPrimaryKey());
+}
+
+void TableBrowserView::scheduleMirror()
+{
+    m_mirrorPending = true;
+    if (std::exchange(m_mirrorScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_mirrorScheduled = false;
+            mirrorIfPending();
+        },
+        Qt::QueuedConnection);
+}
+
+void TableBrowserView::mirrorIfPending()
+{
+    if (m_mirrorPending && !m_session->isCommitting())
+        syncLegacyToEditBuffer();
+}
+
+void TableBrowserView::syncLegacyToEditBuffer()
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    if (!result)
+        return;
+    m_mirrorPending = false;
+    m_mirror.mirror({tableName(), m_pageSchema, &*result, &m_rowIndexToIdentifier});
+}
+
+// A commit is about to read the buffer: a cell being typed and the edits not
+// mirrored yet go in first.
+void TableBrowserView::onPendingEditsRequested()
+{
+    if (m_session->isCommitting())
+        return;
+    m_grid->finishEditing();
+    mirrorIfPending();
+}
+
+void TableBrowserView::onSessionCommittingChanged()
+{
+    const bool committing = m_session->isCommitting();
+    m_editState->setAcceptsEdits(!committing);
+    if (!committing && m_mirrorPending)
+        scheduleMirror();
+}
+
+// Committed edits are done with: the rows behind them leave the local edits,
+// so they are neither shown as pending nor sent again.
+void TableBrowserView::onEditsCommitted(const QSet<QUuid>& ids)
+{
+    const TableEditMirror::Rows rows = m_mirror.rowsOf(ids);
+    if (!rows.isEmpty())
+        m_editState->dropRows(rows.loadedRows, rows.newRows);
+}
+
+QList<DatabaseEditPtr> TableBrowserView::rowEditsOfTable() const
+{
+    QList<DatabaseEditPtr> edits;
+    const QString table = tableName();
+    for (const DatabaseEditPtr& edit : m_editBuffer.pendingEdits()) {
+        if (!edit->isDDL() && edit->table == table)
+            edits.append(edit);
+    }
+    return edits;
+}
+
+void TableBrowserView::commitChanges()
+{
+    runCommit();
+}
+
+QCoro::Task<void> TableBrowserView::runCommit()
+{
+    if (m_isCommitting || m_session->isCommitting())
+        co_return;
+    m_editBuffer.requestPendingEdits();
+    syncLegacyToEditBuffer();
+    const std::shared_ptr<DatabaseSession> session = m_session;
+    if (!session->beginCommit())
+        co_return;
+    std::optional<SessionCommitLock> lock(std::in_place, session);
+    const QPointer<TableBrowserView> self(this);
+    m_isCommitting = true;
+    m_commitError.reset();
+
+    const QList<DatabaseEditPtr> edits = rowEditsOfTable();
+    if (!edits.isEmpty()) {
+        QCoro::Task<TableCommitOutcome> commit = TableEditCommit::commit(session, edits);
+        const TableCommitOutcome outcome = co_await std::move(commit);
+        if (!self)
+            co_return;
+        if (!outcome.succeeded()) {
+            m_commitError = outcome.errorMessage;
+            m_commitErrorSQL = outcome.errorSQL;
+            presentCommitError();
+        } else {
+            m_commitErrorSQL.reset();
+            m_editState->clear();
+            m_editBuffer.removeCommittedEdits(QSet<QUuid>(outcome.appliedEditIds.cbegin(), outcome.appliedEditIds.cend()));
+            co_await session->reloadTableList();
+            if (!self)
+                co_return;
+            co_await loadData();
+            if (!self)
+                co_return;
+        }
+    }
+    lock.reset();
+    m_isCommitting = false;
+    Q_EMIT commitFinished();
+}
+
+void TableBrowserView::presentCommitError()
+{
+    m_showCommitErrorAlert = true;
+}
+
+void TableBrowserView::dismissCommitError()
+{
+    m_showCommitErrorAlert = false;
+    m_commitError.reset();
+    m_commitErrorSQL.reset();
 }
 
 void TableBrowserView::showResultInGrid()
@@ -542,6 +782,7 @@ void TableBrowserView::showResultInGrid()
 
 void TableBrowserView::updateContent()
 {
+    m_filterBar->setVisible(m_showFilterRow && m_binding->queryResult().has_value());
     const bool structureMode = m_binding->selectedView() == TableBrowserViewMode::structure;
     if (structureMode && !m_structure) {
         m_structure = new TableStructureView(m_session, m_editBuffer, tableName(), m_settings, m_content);

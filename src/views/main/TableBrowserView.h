@@ -4,10 +4,12 @@
 #include "RowRanges.h"
 #include "TabViewFactory.h"
 #include "TableBrowserViewMode.h"
+#include "TableEditMirror.h"
 #include "database/ColumnInfo.h"
 #include "database/QueryResult.h"
 #include "database/SortDirection.h"
 #include "models/CellEdit.h"
+#include "models/DatabaseEdit.h"
 #include "models/RowIdentifier.h"
 
 #include <QCoro/QCoroTask>
@@ -43,6 +45,13 @@ class TableTabBinding;
 // selection and local edits live as long as the view. While the local edits
 // are unsaved nothing reloads the page: they are kept by row position, and
 // another page under them would move them to other rows.
+//
+// The local edits are mirrored into the window's edit buffer as the table's
+// row edits, once per turn of the event loop after they change, so that the
+// window's commit-all and its pending-changes bar see them. The tab commits
+// them itself on the window's request. While any commit of the session runs
+// the grid takes no edits and nothing is mirrored: the edits being committed
+// keep their ids, and what a commit carried out leaves the local edits.
 class TableBrowserView : public QWidget {
     Q_OBJECT
 
@@ -103,6 +112,29 @@ public:
     void selectViewMode(TableBrowserViewMode mode);
     void selectAll();
     void createNewRow();
+    // Takes back the newest local change.
+    void undoLastChange();
+    // Drops every local edit; the mirror then takes them out of the buffer.
+    void discardChanges();
+    // Puts the local edits into the window's edit buffer now.
+    void syncLegacyToEditBuffer();
+    // Commits the table's pending row edits in one transaction and reloads;
+    // a failure shows the commit error sheet. Nothing starts while a commit
+    // of the session runs.
+    void commitChanges();
+    bool isCommitting() const { return m_isCommitting; }
+    const std::optional<QString>& commitError() const { return m_commitError; }
+    const std::optional<QString>& commitErrorSQL() const { return m_commitErrorSQL; }
+    bool showCommitErrorAlert() const { return m_showCommitErrorAlert; }
+
+    // The WHERE bar over the grid: Ctrl+F opens it and closes it again,
+    // clearing its filter.
+    bool showFilterRow() const { return m_showFilterRow; }
+    void toggleFilterRow();
+    // The focused cell's stored value (its pending text first) to the
+    // clipboard; the clipboard's text as the focused cell's pending text.
+    void copySelectedCell() const;
+    void pasteIntoSelectedCell();
 
     // For the structure editors, which report what they loaded.
     void setSchemaCounts(int columnCount, int indexCount);
@@ -120,6 +152,8 @@ public:
 Q_SIGNALS:
     // After each load that ended, whichever way.
     void loadFinished();
+    // After each commit of the tab that ended, whichever way.
+    void commitFinished();
 
 private:
     void buildContent();
@@ -136,6 +170,16 @@ private:
 
     void onStateChanged();
     void onEditStateChanged();
+    void reportEditState();
+    void scheduleMirror();
+    void mirrorIfPending();
+    void onPendingEditsRequested();
+    void onSessionCommittingChanged();
+    void onEditsCommitted(const QSet<QUuid>& ids);
+    QList<DatabaseEditPtr> rowEditsOfTable() const;
+    QCoro::Task<void> runCommit();
+    void presentCommitError();
+    void dismissCommitError();
     void showResultInGrid();
     void updateContent();
     void updateStatusBar();
@@ -157,6 +201,16 @@ private:
     SortDirection m_sortDirection = SortDirection::ascending;
     bool m_showFilterRow = false;
     QString m_whereClause;
+    // Where the shown page was read from; its row edits name it.
+    std::optional<QString> m_pageSchema;
+
+    TableEditMirror m_mirror;
+    bool m_mirrorPending = false;
+    bool m_mirrorScheduled = false;
+    bool m_isCommitting = false;
+    std::optional<QString> m_commitError;
+    std::optional<QString> m_commitErrorSQL;
+    bool m_showCommitErrorAlert = false;
     QString m_customPageSizeInput;
 
     // Each load and each reset of the row count starts a new generation;

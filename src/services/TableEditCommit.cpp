@@ -1,0 +1,77 @@
+#include "TableEditCommit.h"
+
+#include "DatabaseSession.h"
+#include "EditCommitter.h"
+#include "database/DatabaseError.h"
+#include "database/DatabaseErrorMessage.h"
+#include "models/GenericEditSql.h"
+
+namespace vorn {
+
+namespace {
+
+bool endsTheTransaction(const QString& statement)
+{
+    return statement == QLatin1String("BEGIN") || statement == QLatin1String("COMMIT");
+}
+
+QCoro::Task<void> sendRollbackIgnoringFailure(std::shared_ptr<DatabaseSession> session)
+{
+    try {
+        co_await session->executeQuery(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // Nothing may have been open; the commit goes on either way.
+    }
+}
+
+TableCommitOutcome failure(QString message, std::optional<QString> sql)
+{
+    TableCommitOutcome outcome;
+    outcome.errorMessage = std::move(message);
+    outcome.errorSQL = std::move(sql);
+    return outcome;
+}
+
+}  // namespace
+
+const QString TableEditCommit::openTransactionMessage = QStringLiteral(
+    "A transaction is open on this connection. Commit or roll it back first; the changes were not sent.");
+
+QString TableEditCommit::batchText(const QList<EditStatements>& plan)
+{
+    QStringList texts;
+    for (const EditStatements& edit : plan)
+        texts.append(edit.texts());
+    return texts.join(QStringLiteral(";\n\n"));
+}
+
+QCoro::Task<TableCommitOutcome> TableEditCommit::commit(std::shared_ptr<DatabaseSession> session,
+                                                         QList<DatabaseEditPtr> edits)
+{
+    const std::shared_ptr<DatabaseDriver> driver = session->databaseDriver();
+    const SqlDialect dialect = driver ? driver->dialect() : sqlDialect(session->connection().type);
+    QList<EditStatements> plan;
+    try {
+        plan = GenericEditSql(dialect).generateSQL(edits);
+    } catch (const std::exception& error) {
+        co_return failure(databaseErrorMessage(error), std::nullopt);
+    }
+    const QString batch = batchText(plan);
+    if (!driver)
+        co_return failure(databaseErrorMessage(DatabaseError::notConnected()), batch);
+    if (driver->isConnected() && driver->isInTransaction())
+        co_return failure(openTransactionMessage, batch);
+
+    co_await sendRollbackIgnoringFailure(session);
+    QCoro::Task<CommitOutcome> run = EditCommitter::commit(sessionStatementRunner(session), dialect, plan);
+    const CommitOutcome committed = co_await std::move(run);
+    if (const std::optional<EditCommitError>& error = committed.error) {
+        const QString sql = endsTheTransaction(error->statement()) ? batch : error->statement();
+        co_return failure(databaseErrorMessage(error->cause()), sql);
+    }
+    TableCommitOutcome outcome;
+    outcome.appliedEditIds = committed.appliedEditIds;
+    co_return outcome;
+}
+
+}  // namespace vorn
