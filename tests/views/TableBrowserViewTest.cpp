@@ -14,6 +14,7 @@
 
 #include "support/SqliteTestFile.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -277,6 +278,8 @@ TEST_F(TableBrowserViewTest, TheFilterBarCompletesThePagesColumnsAndAppliesOnRet
     ASSERT_TRUE(browser.waitForCount());
     browser.takeStatements();
     FilterBar& filter = *view.filterBar();
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(filter.isVisible());
     EXPECT_TRUE(filter.whereKeywords().contains(QStringLiteral("GLOB")));  // the SQLite driver's
 
     QTest::keyClicks(filter.field(), QStringLiteral("qt"));
@@ -489,6 +492,179 @@ TEST_F(TableBrowserViewTest, StructureSectionsShareTheHeightByTheirCounts)
     EXPECT_EQ(LoadingPlaceholderView::rowCount(400, 28, 36), 11);
     EXPECT_EQ(LoadingPlaceholderView::rowCount(20, 28, 36), 0);
     EXPECT_EQ(LoadingPlaceholderView::rowCount(400, 28, 0), 0);
+}
+
+
+class TableBrowserEditsTest : public TableBrowserViewTest {
+protected:
+    void clickCell(int row, int column)
+    {
+        DataGridView& grid = *browser.view->grid();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.gridModel()->index(row, column)).center());
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(browser.view->grid(), key, modifiers);
+    }
+    QList<DatabaseEditPtr> rowEdits() const
+    {
+        QList<DatabaseEditPtr> edits;
+        for (const DatabaseEditPtr& edit : browser.editBuffer.pendingEdits())
+            if (!edit->isDDL())
+                edits << edit;
+        return edits;
+    }
+};
+
+TEST_F(TableBrowserEditsTest, EditsReachTheWindowsBufferOncePerTurnWithTheSchemaOfThePage)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    DataGridModel& model = *view.grid()->gridModel();
+    int announcements = 0;
+    QObject::connect(&browser.editBuffer, &EditBuffer::pendingEditsChanged, [&] { ++announcements; });
+    model.editCell({0, 1}, QStringLiteral("first"));
+    model.editCell({0, 2}, QStringLiteral("9"));
+    model.deleteRows({4, 5});
+    EXPECT_TRUE(browser.editBuffer.pendingEdits().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announcements, 1);
+    ASSERT_EQ(rowEdits().size(), 3);
+    for (const DatabaseEditPtr& edit : rowEdits()) {
+        EXPECT_EQ(edit->table, QStringLiteral("items"));
+        EXPECT_EQ(edit->schema, QStringLiteral("main"));
+    }
+    const TableTabState reported = browser.tabModel.tableState(QStringLiteral("items"));
+    EXPECT_TRUE(reported.hasUnsavedEdits);
+    EXPECT_EQ(reported.changeCount, 4);
+    EXPECT_TRUE(reported.hasPrimaryKey);
+
+    browser.tabModel.requestDiscard(QStringLiteral("items"));
+    EXPECT_FALSE(view.hasUnsavedChanges());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser.editBuffer.pendingEdits().isEmpty());
+    EXPECT_FALSE(browser.tabModel.tableState(QStringLiteral("items")).hasUnsavedEdits);
+}
+
+TEST_F(TableBrowserEditsTest, NoEditIsTakenOrMirroredWhileACommitOfTheSessionRuns)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    DataGridModel& model = *view.grid()->gridModel();
+    model.editCell({0, 1}, QStringLiteral("before"));
+    ASSERT_TRUE(browser.session->beginCommit());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser.editBuffer.pendingEdits().isEmpty());
+
+    model.editCell({1, 1}, QStringLiteral("during"));
+    model.deleteRows({2});
+    EXPECT_FALSE(model.createNewRow());
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    clickCell(3, 1);
+    press(Qt::Key_V);
+    view.undoLastChange();
+    EXPECT_FALSE(model.flags(model.index(3, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_EQ(view.changeCount(), 1);
+
+    browser.session->endCommit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowEdits().size(), 1);
+    model.editCell({1, 1}, QStringLiteral("after"));
+    EXPECT_EQ(view.changeCount(), 2);
+}
+
+TEST_F(TableBrowserEditsTest, ACellBeingTypedIsTakenBeforeACommitReadsTheBuffer)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    DataGridView& grid = *view.grid();
+    clickCell(2, 1);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_TRUE(grid.isEditing());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral(" typed"));
+
+    browser.editBuffer.requestPendingEdits();
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(view.editState().pendingText({2, 1}), QStringLiteral("item 3 typed"));
+    EXPECT_EQ(rowEdits().size(), 1);
+}
+
+TEST_F(TableBrowserEditsTest, CopyTakesTheStoredValueAndPasteOnlyTheFocusedCell)
+{
+    test::await(browser.session->executeQuery(QStringLiteral("UPDATE items SET name = NULL WHERE id = 2")));
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+
+    clickCell(1, 1);
+    press(Qt::Key_C);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("NULL"));
+    view.grid()->gridModel()->storeCellText({1, 1}, QString());
+    press(Qt::Key_C);
+    EXPECT_EQ(clipboard.text(), QString());
+    clickCell(0, 1);
+    press(Qt::Key_C);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("item 1"));
+
+    // Pasted into the focused cell of a selection of rows, even its own text.
+    view.selectAll();
+    ASSERT_EQ(view.selectedRows().count(), 100);
+    const qsizetype undoBefore = view.editState().undoHistory().size();
+    press(Qt::Key_V);
+    press(Qt::Key_V);
+    EXPECT_EQ(view.editState().editBuffer().size(), 2);
+    EXPECT_EQ(view.editState().pendingText({0, 0}), QStringLiteral("item 1"));
+    EXPECT_EQ(view.editState().undoHistory().size(), undoBefore + 1);
+
+    view.grid()->gridModel()->deleteRows({5});
+    clickCell(5, 1);
+    press(Qt::Key_V);
+    EXPECT_FALSE(view.editState().pendingText({5, 1}));
+}
+
+TEST_F(TableBrowserEditsTest, CtrlFOpensTheWhereBarAndClosingItClearsItsFilter)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    ASSERT_TRUE(browser.waitForCount());
+    EXPECT_FALSE(view.filterBar()->isVisible());
+    press(Qt::Key_F);
+    EXPECT_TRUE(view.filterBar()->isVisible());
+    press(Qt::Key_Return);
+    EXPECT_TRUE(view.editState().newRows().isEmpty());
+
+    view.setWhereClause(QStringLiteral("qty = 1"));
+    view.applyFilterExpression();
+    ASSERT_TRUE(browser.waitForLoad());
+    ASSERT_TRUE(browser.waitForCount());
+    browser.takeStatements();
+
+    // With unsaved edits the filtered page stays, and so does its bar.
+    view.grid()->gridModel()->editCell({0, 1}, QStringLiteral("edited"));
+    press(Qt::Key_F);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.filterBar()->isVisible());
+    EXPECT_EQ(view.whereClause(), QStringLiteral("qty = 1"));
+    EXPECT_FALSE(test::anyContains(browser.takeStatements(), QStringLiteral("LIMIT")));
+
+    view.discardChanges();
+    press(Qt::Key_F);
+    EXPECT_FALSE(view.filterBar()->isVisible());
+    EXPECT_EQ(view.whereClause(), QString());
+    ASSERT_TRUE(browser.waitForLoad());
+    ASSERT_TRUE(browser.waitForCount());
+    const QStringList statements = browser.takeStatements();
+    EXPECT_TRUE(test::anyContains(statements, QStringLiteral("LIMIT 100 OFFSET 0")));
+    EXPECT_FALSE(test::anyContains(statements, QStringLiteral("WHERE")));
+    EXPECT_EQ(view.binding().totalRowCount(), 350);
+
+    // Opening and closing an empty bar loads nothing; the structure mode has none.
+    press(Qt::Key_F);
+    press(Qt::Key_F);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser.takeStatements().isEmpty());
+    view.selectViewMode(TableBrowserViewMode::structure);
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(view.showFilterRow());
 }
 
 }  // namespace
