@@ -830,6 +830,7 @@ void TableBrowserView::updateStatusBar()
     state.canChangePageSize = !unsaved;
     state.canGoPrevious = canGoPrevious();
     state.canGoNext = canGoNext();
+    state.hasLocalChanges = unsaved;
     state.schemaColumnCount = m_schemaColumnCount;
     state.schemaIndexCount = m_schemaIndexCount;
     m_statusBar->setState(state);

@@ -43,6 +43,7 @@ TableStatusBar::TableStatusBar(AppSettings& settings, QWidget* parent)
     , m_pageSizeMenu(new QMenu(this))
     , m_previous(makeSymbolButton())
     , m_next(makeSymbolButton())
+    , m_preview(makeSymbolButton())
     , m_structureCounts(new QLabel(this))
 {
     auto* outer = new QVBoxLayout(this);
@@ -86,6 +87,10 @@ TableStatusBar::TableStatusBar(AppSettings& settings, QWidget* parent)
     data->addWidget(m_rowRange);
     data->addWidget(m_selectionDivider);
     data->addWidget(m_selection);
+    m_preview->setText(QStringLiteral("Preview SQL"));
+    m_preview->setToolTip(QStringLiteral("The SQL of this table's unsaved changes"));
+    m_preview->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    data->addWidget(m_preview);
     data->addStretch(1);
     data->addWidget(m_queryTime);
     data->addWidget(m_queryTimeDivider);
@@ -113,6 +118,7 @@ TableStatusBar::TableStatusBar(AppSettings& settings, QWidget* parent)
     });
     connect(m_previous, &QToolButton::clicked, this, &TableStatusBar::previousPageClicked);
     connect(m_next, &QToolButton::clicked, this, &TableStatusBar::nextPageClicked);
+    connect(m_preview, &QToolButton::clicked, this, &TableStatusBar::previewClicked);
     connect(&m_settings, &AppSettings::settingsChanged, this, &TableStatusBar::applyFonts);
 
     applyFonts();
@@ -211,6 +217,7 @@ void TableStatusBar::updateVisibility()
 
     const int barWidth = width();
     m_rowRange->setVisible(m_state.hasResult);
+    m_preview->setVisible(m_state.hasResult && m_state.hasLocalChanges);
     const bool showsSelection = barWidth >= selectionSummaryMinimumWidth && m_state.selectedRowCount >= 2;
     m_selectionDivider->setVisible(showsSelection);
     m_selection->setVisible(showsSelection);
@@ -227,6 +234,7 @@ void TableStatusBar::applyFonts()
         label->setFont(font);
         label->setForegroundRole(QPalette::PlaceholderText);
     }
+    m_preview->setFont(font);
     if (!m_state.showsModeSwitch)
         return;
     const QColor separator = palette().color(QPalette::Mid);

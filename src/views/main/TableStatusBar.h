@@ -18,8 +18,9 @@ namespace vorn {
 class AppSettings;
 
 // The strip at the bottom of a table tab: the data/structure switch, and in
-// data mode the add-row button, the row range, the selection summary, the
-// query time, the page-size menu and the paging buttons; in structure mode
+// data mode the add-row button, the row range, the selection summary, while
+// the tab has local changes "Preview SQL", the query time, the page-size menu
+// and the paging buttons; in structure mode
 // the column and index counts. It keeps no state of its own: the browser
 // hands it everything it shows and acts on its signals.
 class TableStatusBar : public QWidget {
@@ -41,6 +42,8 @@ public:
         bool canChangePageSize = false;
         bool canGoPrevious = false;
         bool canGoNext = false;
+        // The tab has local changes, which "Preview SQL" shows.
+        bool hasLocalChanges = false;
         int schemaColumnCount = 0;
         int schemaIndexCount = 0;
     };
@@ -68,6 +71,7 @@ public:
     QMenu* pageSizeMenu() const { return m_pageSizeMenu; }
     QToolButton* previousPageButton() const { return m_previous; }
     QToolButton* nextPageButton() const { return m_next; }
+    QToolButton* previewButton() const { return m_preview; }
     QLabel* structureLabel() const { return m_structureCounts; }
 
 Q_SIGNALS:
@@ -77,6 +81,7 @@ Q_SIGNALS:
     void customPageSizeRequested();
     void previousPageClicked();
     void nextPageClicked();
+    void previewClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -106,6 +111,7 @@ private:
     QMenu* m_pageSizeMenu;
     QToolButton* m_previous;
     QToolButton* m_next;
+    QToolButton* m_preview;
     QLabel* m_structureCounts;
 };
 
