@@ -4,6 +4,7 @@
 // must fit in one frame at 60 Hz. The program prints the palette's time per
 // keystroke against that frame and against the plain search, and exits
 // non-zero when a keystroke takes longer than a frame.
+#include "FastestRuns.h"
 #include "models/AppSettings.h"
 #include "utilities/FuzzySearch.h"
 #include "utilities/PreferencesStore.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <iostream>
-#include <map>
 
 using namespace vorn;
 
@@ -52,14 +52,6 @@ const QStringList& keystrokes()
     return texts;
 }
 
-void fastestOfFive(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    });
-}
-
 void BM_FuzzySearch(benchmark::State& state)
 {
     const QStringList names = tableNames(tableCount);
@@ -70,7 +62,7 @@ void BM_FuzzySearch(benchmark::State& state)
         next = (next + 1) % keystrokes().size();
     }
 }
-BENCHMARK(BM_FuzzySearch)->Apply(fastestOfFive);
+BENCHMARK(BM_FuzzySearch)->Apply(bench::fastestOfFive<benchmark::kMicrosecond>);
 
 // The search the palette makes: over names folded once, when it opened.
 void BM_PreparedFuzzySearch(benchmark::State& state)
@@ -83,7 +75,7 @@ void BM_PreparedFuzzySearch(benchmark::State& state)
         next = (next + 1) % keystrokes().size();
     }
 }
-BENCHMARK(BM_PreparedFuzzySearch)->Apply(fastestOfFive);
+BENCHMARK(BM_PreparedFuzzySearch)->Apply(bench::fastestOfFive<benchmark::kMicrosecond>);
 
 void BM_PaletteKeystroke(benchmark::State& state)
 {
@@ -102,7 +94,7 @@ void BM_PaletteKeystroke(benchmark::State& state)
         next = (next + 1) % keystrokes().size();
     }
 }
-BENCHMARK(BM_PaletteKeystroke)->Apply(fastestOfFive);
+BENCHMARK(BM_PaletteKeystroke)->Apply(bench::fastestOfFive<benchmark::kMicrosecond>);
 
 // Opening the palette: the panel with every name, shown and painted once.
 void BM_PaletteOpen(benchmark::State& state)
@@ -118,21 +110,7 @@ void BM_PaletteOpen(benchmark::State& state)
         panel.repaint();
     }
 }
-BENCHMARK(BM_PaletteOpen)->Apply(fastestOfFive);
-
-// Keeps the fastest repetition of every benchmark, in milliseconds.
-class FastestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "min")
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1000.0;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
+BENCHMARK(BM_PaletteOpen)->Apply(bench::fastestOfFive<benchmark::kMicrosecond>);
 
 std::string text(double value)
 {
@@ -150,7 +128,7 @@ int main(int argc, char** argv)
     QTemporaryDir preferences;
     PreferencesStore::setFilePath(preferences.filePath(QStringLiteral("Vorn.conf")));
     benchmark::Initialize(&argc, argv);
-    FastestReporter reporter;
+    bench::FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -5,15 +5,14 @@
 // case mirrors onto a buffer that already holds the previous mirror. Both
 // must take under a second; the program prints them against the direct
 // deletes and exits non-zero when either takes longer.
+#include "FastestRuns.h"
 #include "models/EditBuffer.h"
 #include "views/main/DataGridEditState.h"
 #include "views/main/TableEditMirror.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <iostream>
-#include <map>
 
 using namespace vorn;
 
@@ -59,19 +58,21 @@ EditedPage editedPage()
     return {QStringLiteral("items"), QStringLiteral("public"), &page().result, &page().identifiers};
 }
 
-void fastestOfFive(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    });
-}
+// A fresh buffer that knows the page's columns, with the tab's local edits
+// and their mirror.
+struct MirroredTab {
+    MirroredTab() { buffer.registerTableSchema(QStringLiteral("items"), page().result.columns); }
+
+    EditBuffer buffer;
+    DataGridEditState local;
+    TableEditMirror mirror{buffer, local};
+};
 
 void BM_DirectDeletes(benchmark::State& state)
 {
     for (auto _ : state) {
-        EditBuffer buffer;
-        buffer.registerTableSchema(QStringLiteral("items"), page().result.columns);
+        MirroredTab tab;
+        EditBuffer& buffer = tab.buffer;
         EditBuffer::ChangeBatch batch(buffer);
         for (int row = 0; row < pageRows; ++row) {
             buffer.deleteRow(QStringLiteral("items"), QStringLiteral("public"), page().identifiers[row],
@@ -80,56 +81,37 @@ void BM_DirectDeletes(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.changeCount());
     }
 }
-BENCHMARK(BM_DirectDeletes)->Apply(fastestOfFive);
+BENCHMARK(BM_DirectDeletes)->Iterations(1)->Apply(bench::fastestOfFive<benchmark::kMillisecond>);
 
 void BM_MirrorDeletions(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        EditBuffer buffer;
-        buffer.registerTableSchema(QStringLiteral("items"), page().result.columns);
-        DataGridEditState local;
-        TableEditMirror mirror(buffer, local);
+        MirroredTab tab;
         state.ResumeTiming();
-        local.markDeleted(page().allRows);
-        mirror.mirror(editedPage());
-        if (buffer.changeCount() != pageRows)
+        tab.local.markDeleted(page().allRows);
+        tab.mirror.mirror(editedPage());
+        if (tab.buffer.changeCount() != pageRows)
             state.SkipWithError("not every row was mirrored");
     }
 }
-BENCHMARK(BM_MirrorDeletions)->Apply(fastestOfFive);
+BENCHMARK(BM_MirrorDeletions)->Iterations(1)->Apply(bench::fastestOfFive<benchmark::kMillisecond>);
 
 void BM_MirrorAgain(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        EditBuffer buffer;
-        buffer.registerTableSchema(QStringLiteral("items"), page().result.columns);
-        DataGridEditState local;
-        TableEditMirror mirror(buffer, local);
-        local.markDeleted(page().allRows);
-        mirror.mirror(editedPage());
-        local.storeText({0, 1}, QStringLiteral("one more change"));
+        MirroredTab tab;
+        tab.local.markDeleted(page().allRows);
+        tab.mirror.mirror(editedPage());
+        tab.local.storeText({0, 1}, QStringLiteral("one more change"));
         state.ResumeTiming();
-        mirror.mirror(editedPage());
-        if (buffer.changeCount() != pageRows)
+        tab.mirror.mirror(editedPage());
+        if (tab.buffer.changeCount() != pageRows)
             state.SkipWithError("not every row was mirrored");
     }
 }
-BENCHMARK(BM_MirrorAgain)->Apply(fastestOfFive);
-
-class FastestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "min")
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
+BENCHMARK(BM_MirrorAgain)->Iterations(1)->Apply(bench::fastestOfFive<benchmark::kMillisecond>);
 
 std::string text(double value)
 {
@@ -142,7 +124,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    FastestReporter reporter;
+    bench::FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vorn::bench {
+
+// Five repetitions in the given unit, reported as their aggregates, the
+// fastest ("min") among them: the time least disturbed by the rest of the
+// machine.
+template <benchmark::TimeUnit unit>
+void fastestOfFive(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(unit)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    });
+}
+
+// Prints as usual and keeps the fastest repetition of every benchmark, in
+// milliseconds, by its function name.
+class FastestReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "min")
+                milliseconds[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() * 1000 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> milliseconds;
+};
+
+}  // namespace vorn::bench
