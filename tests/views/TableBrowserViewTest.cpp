@@ -1,6 +1,8 @@
 #include "TableBrowserFixture.h"
 
 #include "models/UndoAction.h"
+#include "views/main/ChangePreviewSheet.h"
+#include "views/main/CommitErrorSheet.h"
 #include "views/main/CustomPageSizeSheet.h"
 #include "views/main/DataGridEditState.h"
 #include "views/main/DataGridView.h"
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -665,6 +668,59 @@ TEST_F(TableBrowserEditsTest, CtrlFOpensTheWhereBarAndClosingItClearsItsFilter)
     view.selectViewMode(TableBrowserViewMode::structure);
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
     EXPECT_FALSE(view.showFilterRow());
+}
+
+
+TEST_F(TableBrowserEditsTest, AFailedCommitShowsItsSheetUntilOKAndKeepsTheEdits)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    view.grid()->gridModel()->editCell({0, 0}, QStringLiteral("2"));
+    browser.takeStatements();
+    QSignalSpy finished(&view, &TableBrowserView::commitFinished);
+    browser.tabModel.requestCommit(QStringLiteral("items"));
+    ASSERT_TRUE(finished.size() == 1 || finished.wait(10000));
+
+    const QString update = QStringLiteral("UPDATE \"main\".\"items\" SET \"id\" = 2 WHERE \"id\" = 1");
+    EXPECT_EQ(browser.takeStatements(),
+              (QStringList{"ROLLBACK", "BEGIN", update, "ROLLBACK"}));
+    ASSERT_TRUE(view.showCommitErrorAlert());
+    CommitErrorSheet* sheet = view.commitErrorSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->errorTextView()->toPlainText().contains(QStringLiteral("UNIQUE constraint failed")));
+    ASSERT_NE(sheet->queryTextView(), nullptr);
+    EXPECT_EQ(sheet->queryTextView()->toPlainText(), update);
+
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(view.showCommitErrorAlert());
+    EXPECT_EQ(view.commitError(), std::nullopt);
+    EXPECT_EQ(view.commitErrorSQL(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.commitErrorSheet() == nullptr; }));
+    EXPECT_EQ(view.editState().pendingText({0, 0}), QStringLiteral("2"));
+    EXPECT_EQ(rowEdits().size(), 1);
+}
+
+TEST_F(TableBrowserEditsTest, PreviewSQLIsOfferedWhileThereAreLocalChanges)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    QToolButton* preview = bar().previewButton();
+    EXPECT_FALSE(preview->isVisible());
+    view.grid()->gridModel()->editCell({0, 1}, QStringLiteral("renamed"));
+    view.grid()->gridModel()->deleteRows({1});
+    ASSERT_TRUE(preview->isVisible());
+
+    QTest::mouseClick(preview, Qt::LeftButton);
+    ChangePreviewSheet* sheet = view.changePreviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->changeCountText(), QStringLiteral("2 changes"));
+    EXPECT_EQ(sheet->sqlStatements().size(), 2);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.changePreviewSheet() == nullptr; }));
+    EXPECT_TRUE(view.hasUnsavedChanges());
+
+    view.discardChanges();
+    EXPECT_FALSE(preview->isVisible());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "TableBrowserView.h"
 
+#include "ChangePreviewSheet.h"
+#include "CommitErrorSheet.h"
 #include "CustomPageSizeSheet.h"
 #include "DataGridEditState.h"
 #include "DataGridView.h"
@@ -166,6 +168,7 @@ void TableBrowserView::connectSignals()
     connect(m_statusBar, &TableStatusBar::customPageSizeRequested, this, &TableBrowserView::openCustomPageSize);
     connect(m_statusBar, &TableStatusBar::previousPageClicked, this, &TableBrowserView::previousPage);
     connect(m_statusBar, &TableStatusBar::nextPageClicked, this, &TableBrowserView::nextPage);
+    connect(m_statusBar, &TableStatusBar::previewClicked, this, &TableBrowserView::showChangePreview);
 }
 
 void TableBrowserView::installShortcuts()
@@ -756,6 +759,13 @@ QCoro::Task<void> TableBrowserView::runCommit()
 void TableBrowserView::presentCommitError()
 {
     m_showCommitErrorAlert = true;
+    if (m_commitErrorSheet)
+        m_commitErrorSheet->deleteLater();
+    auto* sheet = new CommitErrorSheet(CommitErrorSheet::errorText(m_commitError), m_commitErrorSQL, m_settings, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &CommitErrorSheet::dismissed, this, &TableBrowserView::dismissCommitError);
+    m_commitErrorSheet = sheet;
+    sheet->open();
 }
 
 void TableBrowserView::dismissCommitError()
@@ -763,6 +773,28 @@ void TableBrowserView::dismissCommitError()
     m_showCommitErrorAlert = false;
     m_commitError.reset();
     m_commitErrorSQL.reset();
+}
+
+CommitErrorSheet* TableBrowserView::commitErrorSheet() const
+{
+    return m_commitErrorSheet;
+}
+
+ChangePreviewSheet* TableBrowserView::changePreviewSheet() const
+{
+    return m_previewSheet;
+}
+
+void TableBrowserView::showChangePreview()
+{
+    const std::optional<QueryResult> result = m_binding->queryResult();
+    if (!result || m_previewSheet)
+        return;
+    auto* sheet = new ChangePreviewSheet(*m_session, tableName(), m_editState->editBuffer(),
+                                         m_editState->deletedRows(), m_editState->newRows(), *result, m_settings, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_previewSheet = sheet;
+    sheet->open();
 }
 
 void TableBrowserView::showResultInGrid()

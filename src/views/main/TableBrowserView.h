@@ -24,6 +24,8 @@ class QStackedWidget;
 namespace vorn {
 
 class AppSettings;
+class ChangePreviewSheet;
+class CommitErrorSheet;
 class DataGridEditState;
 class DataGridView;
 class DatabaseSession;
@@ -126,6 +128,14 @@ public:
     const std::optional<QString>& commitError() const { return m_commitError; }
     const std::optional<QString>& commitErrorSQL() const { return m_commitErrorSQL; }
     bool showCommitErrorAlert() const { return m_showCommitErrorAlert; }
+    // Shown while showCommitErrorAlert; dismissing it clears the error.
+    CommitErrorSheet* commitErrorSheet() const;
+
+    // The SQL of the local changes in the database's dialect ("Preview SQL"
+    // in the status bar while there are changes).
+    void showChangePreview();
+    bool showPreview() const { return changePreviewSheet() != nullptr; }
+    ChangePreviewSheet* changePreviewSheet() const;
 
     // The WHERE bar over the grid: Ctrl+F opens it and closes it again,
     // clearing its filter.
@@ -228,6 +238,8 @@ private:
     TableStructureView* m_structure = nullptr;
     TableStatusBar* m_statusBar;
     QPointer<CustomPageSizeSheet> m_customPageSize;
+    QPointer<CommitErrorSheet> m_commitErrorSheet;
+    QPointer<ChangePreviewSheet> m_previewSheet;
 };
 
 }  // namespace vorn
