@@ -724,8 +724,13 @@ QCoro::Task<void> TableBrowserView::runCommit()
 
     const QList<DatabaseEditPtr> edits = rowEditsOfTable();
     if (!edits.isEmpty()) {
+        const QPointer<EditBuffer> buffer(&m_editBuffer);
         QCoro::Task<TableCommitOutcome> commit = TableEditCommit::commit(session, edits);
         const TableCommitOutcome outcome = co_await std::move(commit);
+        // What was committed leaves the buffer also when the tab was closed
+        // meanwhile: it must never be sent a second time.
+        if (outcome.succeeded() && buffer)
+            buffer->removeCommittedEdits(QSet<QUuid>(outcome.appliedEditIds.cbegin(), outcome.appliedEditIds.cend()));
         if (!self)
             co_return;
         if (!outcome.succeeded()) {
@@ -735,7 +740,6 @@ QCoro::Task<void> TableBrowserView::runCommit()
         } else {
             m_commitErrorSQL.reset();
             m_editState->clear();
-            m_editBuffer.removeCommittedEdits(QSet<QUuid>(outcome.appliedEditIds.cbegin(), outcome.appliedEditIds.cend()));
             co_await session->reloadTableList();
             if (!self)
                 co_return;
