@@ -1,0 +1,963 @@
+// A table tab's own commit of its local edits, and how the tab meets the
+// window's commit-all, against the real PostgreSQL and MariaDB test servers
+// and a SQLite file: what reaches the query log and the database, and what
+// stays pending in the tab and in the window's edit buffer.
+#include "TableBrowserFixture.h"
+
+#include "database/DatabaseDriverFactory.h"
+#include "models/EditSqlText.h"
+#include "services/KeychainService.h"
+#include "services/TableEditCommit.h"
+#include "views/main/DataGridView.h"
+#include "views/main/MainDatabaseView.h"
+#include "views/main/TabContentArea.h"
+#include "../models/EditFixtures.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+using namespace test;
+
+enum class Target { postgres, mariadb, sqlite };
+
+std::string targetName(const testing::TestParamInfo<Target>& info)
+{
+    switch (info.param) {
+    case Target::postgres:
+        return "PostgreSQL";
+    case Target::mariadb:
+        return "MariaDB";
+    case Target::sqlite:
+        return "SQLite";
+    }
+    return {};
+}
+
+bool isTransactionStatement(const QString& statement)
+{
+    return statement == "BEGIN" || statement == "COMMIT" || statement == "ROLLBACK";
+}
+
+bool isWrite(const QString& statement)
+{
+    return isTransactionStatement(statement) || statement.startsWith("INSERT") || statement.startsWith("UPDATE")
+        || statement.startsWith("DELETE") || statement.startsWith("TRUNCATE");
+}
+
+const QStringList originalItems{"1|first|1", "2|second|2", "3|third|3", "4|fourth|4", "5|fifth|5", "6|sixth|6"};
+
+class TableCommitIntegrationTest : public testing::TestWithParam<Target> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
+        m_table = "items_" + m_suffix;
+
+        m_connection.id = QUuid::createUuid();
+        m_connection.name = "Table commit test";
+        m_connection.createdAt = QDateTime::currentDateTimeUtc();
+        m_connection.pageSize = 100;
+        m_connection.sslMode = SSLMode::disable;
+        if (GetParam() == Target::sqlite) {
+            m_connection.type = DatabaseType::sqlite;
+            m_connection.filePath = m_folder.filePath("commit.sqlite");
+        } else {
+            const auto server = isPostgres() ? TestEnvironment::postgres(true) : TestEnvironment::mariadb(true);
+            VORN_REQUIRE(server, "The test server");
+            VORN_REQUIRE(TestEnvironment::hasSecretService(), "The Secret Service");
+            m_connection.type = isPostgres() ? DatabaseType::postgres : DatabaseType::mariadb;
+            m_connection.host = server->host;
+            m_connection.port = server->port;
+            m_connection.database = server->database;
+            m_connection.username = server->user;
+            m_address = *server;
+            await(KeychainService::savePassword(server->password, m_connection.id));
+            m_passwordId = m_connection.id;
+        }
+        m_admin = DatabaseDriverFactory::createDriver(m_connection.type);
+        await(m_admin->connect(m_connection.host, int(m_connection.port), m_connection.sqliteFilePath(),
+                               m_connection.username, m_address.password, std::nullopt, SSLMode::disable));
+        createItems(quoted(m_table));
+        m_tables << m_table;
+    }
+
+    void TearDown() override
+    {
+        if (m_browser) {
+            m_browser->view.reset();
+            await(m_browser->session->disconnect(false));
+            m_browser.reset();
+        }
+        m_window.reset();
+        if (m_session)
+            await(m_session->disconnect(false));
+        if (m_admin) {
+            if (!m_admin->isConnected())
+                await(m_admin->reconnect());
+            if (m_admin->isInTransaction())
+                admin("ROLLBACK");
+            for (auto table = m_tables.crbegin(); table != m_tables.crend(); ++table)
+                admin("DROP TABLE IF EXISTS " + quoted(*table));
+            if (!m_schema.isEmpty())
+                admin("DROP SCHEMA IF EXISTS " + quoted(m_schema) + " CASCADE");
+            await(m_admin->disconnect());
+        }
+        if (m_passwordId)
+            await(KeychainService::deletePassword(*m_passwordId));
+    }
+
+    bool isPostgres() const { return GetParam() == Target::postgres; }
+    bool isSQLite() const { return GetParam() == Target::sqlite; }
+    QString quoted(const QString& name) const { return EditSqlText(m_admin->dialect()).identifier(name); }
+    QueryResult admin(const QString& sql) { return await(m_admin->executeQuery(sql)); }
+
+    // The table of most cases: a generated key, and columns with defaults.
+    void createItems(const QString& reference)
+    {
+        QString id;
+        switch (GetParam()) {
+        case Target::postgres:
+            id = "id INTEGER GENERATED BY DEFAULT AS IDENTITY (START WITH 100) PRIMARY KEY";
+            break;
+        case Target::mariadb:
+            id = "id INTEGER AUTO_INCREMENT PRIMARY KEY";
+            break;
+        case Target::sqlite:
+            id = "id INTEGER PRIMARY KEY";
+            break;
+        }
+        admin("CREATE TABLE " + reference + " (" + id + ", note VARCHAR(200) DEFAULT 'preset', qty INTEGER DEFAULT 7)");
+        admin("INSERT INTO " + reference
+              + " (id, note, qty) VALUES (1, 'first', 1), (2, 'second', 2), (3, 'third', 3), (4, 'fourth', 4),"
+                " (5, 'fifth', 5), (6, 'sixth', 6)");
+    }
+    void createTable(const QString& table, const QString& definition)
+    {
+        admin("CREATE TABLE " + quoted(table) + " (" + definition + ")");
+        m_tables << table;
+    }
+
+    // The rows as "a|b|c" in the order of those columns, NULL as "<NULL>".
+    QStringList rowsFrom(const QString& reference, const QString& columns = "id, note, qty")
+    {
+        const QueryResult result = admin("SELECT " + columns + " FROM " + reference + " ORDER BY " + columns);
+        QStringList texts;
+        for (qint64 row = 0; row < result.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < result.columnCount(); ++column)
+                cells << result.cellText(row, column).value_or("<NULL>");
+            texts << cells.join(u'|');
+        }
+        return texts;
+    }
+    QStringList rows(const QString& table, const QString& columns = "id, note, qty")
+    {
+        return rowsFrom(quoted(table), columns);
+    }
+
+    // A table tab over a session of its own, without a window.
+    void startSession()
+    {
+        m_browser = std::make_unique<TableBrowserFixture>(m_connection);
+        m_browser->connect();
+        ASSERT_TRUE(m_browser->session->isConnected());
+    }
+    // Its first page and row count loaded.
+    TableBrowserView& openTab(const QString& table)
+    {
+        if (!m_browser)
+            startSession();
+        TableBrowserView& view = m_browser->open(table);
+        EXPECT_TRUE(view.binding().queryResult()) << view.binding().errorMessage().value_or("").toStdString();
+        EXPECT_TRUE(m_browser->waitForCount());
+        return view;
+    }
+
+    // A database window over its own session, connected.
+    void openWindow()
+    {
+        m_session = std::make_shared<DatabaseSession>(m_connection);
+        m_window = std::make_unique<MainDatabaseView>(m_session, m_manager, AppSettings::shared(), std::function<void()>{});
+        m_window->resize(1200, 800);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_session->isConnected() && !m_session->isLoading(); }, 15000));
+    }
+    // The window's tab of the table, its first page loaded.
+    TableBrowserView* openWindowTab(const QString& table)
+    {
+        m_window->tabModel().openTablePermanently(table);
+        auto* tab = qobject_cast<TableBrowserView*>(m_window->contentArea().viewFor(DatabaseTab::table(table)));
+        if (!tab || !waitForPage(*tab))
+            return nullptr;
+        return tab;
+    }
+    static bool waitForPage(const TableBrowserView& tab)
+    {
+        return QTest::qWaitFor([&] { return !tab.binding().isLoading() && tab.binding().queryResult(); }, 15000);
+    }
+    void save() { m_window->saveAllChanges(); }
+    bool waitForWindowCommit() { return QTest::qWaitFor([&] { return !m_window->isCommitting(); }, 15000); }
+
+    // Grid positions by the first cell of a loaded row and by column name.
+    static int rowOf(const TableBrowserView& view, const QString& firstCell)
+    {
+        const std::optional<QueryResult> page = view.binding().queryResult();
+        for (qint64 row = 0; page && row < page->rowCount(); ++row) {
+            if (page->cellText(row, 0) == firstCell)
+                return int(row);
+        }
+        return -1;
+    }
+    static int columnOf(const TableBrowserView& view, const QString& name)
+    {
+        const std::optional<QueryResult> page = view.binding().queryResult();
+        for (int column = 0; page && column < page->columns.size(); ++column) {
+            if (page->columns[column].name == name)
+                return column;
+        }
+        ADD_FAILURE() << "no column " << name.toStdString();
+        return 0;
+    }
+    static QStringList firstCells(const TableBrowserView& view)
+    {
+        QStringList cells;
+        const std::optional<QueryResult> page = view.binding().queryResult();
+        for (qint64 row = 0; page && row < page->rowCount(); ++row)
+            cells << page->cellText(row, 0).value_or("<NULL>");
+        cells.sort();
+        return cells;
+    }
+
+    // The user's edits, through the grid's model as the grid makes them.
+    static void type(TableBrowserView& view, const QString& row, const QString& column, const QString& text)
+    {
+        const int index = rowOf(view, row);
+        ASSERT_GE(index, 0) << "no row " << row.toStdString();
+        view.grid()->gridModel()->editCell({index, columnOf(view, column)}, text);
+    }
+    static void typeInNewRow(TableBrowserView& view, int row, const QString& column, const QString& text)
+    {
+        view.grid()->gridModel()->editCell({row, columnOf(view, column)}, text);
+    }
+    static int newRow(TableBrowserView& view)
+    {
+        const std::optional<int> row = view.grid()->gridModel()->createNewRow();
+        EXPECT_TRUE(row);
+        return row.value_or(-1);
+    }
+    static void deleteRows(TableBrowserView& view, const QStringList& rows)
+    {
+        QSet<int> indexes;
+        for (const QString& row : rows)
+            indexes.insert(rowOf(view, row));
+        view.grid()->gridModel()->deleteRows(indexes);
+    }
+
+    // The tab's commit, to its end.
+    static bool commit(TableBrowserView& view)
+    {
+        QSignalSpy finished(&view, &TableBrowserView::commitFinished);
+        view.commitChanges();
+        return !finished.isEmpty() || finished.wait(15000);
+    }
+
+    EditBuffer& buffer() const { return m_browser ? m_browser->editBuffer : m_window->editBuffer(); }
+    QList<QUuid> pendingIds() const
+    {
+        QList<QUuid> ids;
+        for (const DatabaseEditPtr& edit : buffer().pendingEdits())
+            ids << edit->id;
+        return ids;
+    }
+    QList<QUuid> rowEditIds(const QString& table) const
+    {
+        QList<QUuid> ids;
+        for (const DatabaseEditPtr& edit : buffer().pendingEdits()) {
+            if (!edit->isDDL() && edit->table == table)
+                ids << edit->id;
+        }
+        return ids;
+    }
+    // The statements of the pending edits as the tab sends them, and as the
+    // commit error sheet shows a batch.
+    QStringList pendingStatements() const
+    {
+        QStringList statements;
+        for (const EditStatements& edit : buffer().generateSQL(m_admin->dialect()))
+            statements << edit.texts();
+        return statements;
+    }
+    std::optional<QString> sessionSchema() const
+    {
+        const QString& schema = (m_browser ? m_browser->session : m_session)->currentSchema();
+        return schema.isEmpty() ? std::nullopt : std::optional(schema);
+    }
+
+    void markLog() { m_logMark = QueryLog::shared().entries().size(); }
+    // Every statement logged since the mark, oldest first.
+    QStringList logged() const
+    {
+        const QList<QueryLogEntry>& entries = QueryLog::shared().entries();
+        QStringList statements;
+        for (qsizetype index = entries.size() - m_logMark - 1; index >= 0; --index)
+            statements << entries[index].query;
+        return statements;
+    }
+    // What changes data among them, with the transaction statements; reads
+    // of pages and of the catalogue left out.
+    QStringList writes() const
+    {
+        QStringList statements = logged();
+        statements.removeIf([](const QString& statement) { return !isWrite(statement); });
+        return statements;
+    }
+
+    TemporaryPreferences m_preferences;
+    QTemporaryDir m_folder;
+    ConnectionManager m_manager;
+    ServerAddress m_address;
+    Connection m_connection;
+    std::optional<QUuid> m_passwordId;
+    std::shared_ptr<DatabaseDriver> m_admin;
+    QString m_suffix;
+    QString m_table;
+    QString m_schema;
+    QStringList m_tables;
+    std::unique_ptr<TableBrowserFixture> m_browser;
+    std::shared_ptr<DatabaseSession> m_session;
+    std::unique_ptr<MainDatabaseView> m_window;
+    qsizetype m_logMark = 0;
+};
+
+TEST_P(TableCommitIntegrationTest, EditsInsertsAndDeletesCommitInOneTransactionAndTheTabShowsTheNewPage)
+{
+    TableBrowserView& view = openTab(m_table);
+    const QUuid pageBefore = view.binding().queryResult()->id;
+    type(view, "1", "note", "changed");
+    type(view, "1", "qty", "11");
+    type(view, "3", "note", "edited, then deleted");
+    deleteRows(view, {"2", "3"});
+    const int added = newRow(view);
+    typeInNewRow(view, added, "id", "50");
+    typeInNewRow(view, added, "note", "added");
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    // Updates, then deletes, then inserts; a row both edited and deleted is only deleted.
+    const QStringList sent = writes();
+    ASSERT_EQ(sent.size(), 7) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent[0], "ROLLBACK");
+    EXPECT_EQ(sent[1], "BEGIN");
+    EXPECT_TRUE(sent[2].startsWith("UPDATE") && sent[2].contains("'changed'") && sent[2].contains("11"))
+        << sent[2].toStdString();
+    EXPECT_TRUE(sent[3].startsWith("DELETE") && sent[4].startsWith("DELETE"));
+    EXPECT_TRUE(sent[5].startsWith("INSERT") && sent[5].contains("'added'")) << sent[5].toStdString();
+    EXPECT_EQ(sent[6], "COMMIT");
+    for (const QString& statement : sent.mid(2, 4))
+        EXPECT_TRUE(statement.contains(quoted(m_table))) << statement.toStdString();
+
+    EXPECT_EQ(rows(m_table), QStringList({"1|changed|11", "4|fourth|4", "5|fifth|5", "6|sixth|6", "50|added|7"}));
+    EXPECT_TRUE(rowEditIds(m_table).isEmpty());
+    EXPECT_FALSE(view.hasUnsavedChanges());
+    EXPECT_TRUE(view.editState().undoHistory().isEmpty());
+    EXPECT_FALSE(view.isCommitting());
+    EXPECT_FALSE(view.commitError());
+    EXPECT_FALSE(view.commitErrorSQL());
+    EXPECT_FALSE(view.showCommitErrorAlert());
+    EXPECT_NE(view.binding().queryResult()->id, pageBefore);
+    EXPECT_EQ(firstCells(view), QStringList({"1", "4", "5", "50", "6"}));
+    EXPECT_EQ(view.grid()->gridModel()->displayText(rowOf(view, "1"), columnOf(view, "note")), "changed");
+}
+
+TEST_P(TableCommitIntegrationTest, TypedNullAndDefaultKeywordsAndAwkwardTextsArriveAsMeant)
+{
+    struct Typed {
+        QString row;
+        QString column;
+        QString text;
+        std::optional<QString> stored;
+        // SQLite cannot set a column back to its default in an UPDATE.
+        bool setsDefault = false;
+    };
+    const QString awkward = "it's; DROP TABLE x; -- a \\ back\\slash, \\' and \"quotes\"";
+    const QList<Typed> typed{
+        {"1", "note", "NULL", std::nullopt},
+        {"2", "note", " \tnull\t ", std::nullopt},
+        {"3", "qty", "\tNuLl", std::nullopt},
+        {"4", "note", awkward, awkward},
+        {"5", "note", "NULL value", "NULL value"},
+        {"5", "qty", "DEFAULT", "7", true},
+        {"6", "note", "  default\t", "preset", true},
+    };
+    TableBrowserView& view = openTab(m_table);
+    QMap<QString, QStringList> expected;
+    for (const QString& row : originalItems)
+        expected.insert(row.section('|', 0, 0), row.split('|'));
+    for (const Typed& cell : typed) {
+        if (cell.setsDefault && isSQLite())
+            continue;
+        type(view, cell.row, cell.column, cell.text);
+        expected[cell.row][cell.column == "note" ? 1 : 2] = cell.stored.value_or("<NULL>");
+    }
+    const int added = newRow(view);
+    typeInNewRow(view, added, "id", "60");
+    typeInNewRow(view, added, "note", " Default ");
+    typeInNewRow(view, added, "qty", "null");
+    expected.insert("60", {"60", "preset", "<NULL>"});
+
+    ASSERT_TRUE(commit(view));
+    ASSERT_FALSE(view.commitError()) << view.commitError()->toStdString();
+
+    QStringList expectedRows;
+    for (const QStringList& cells : std::as_const(expected))
+        expectedRows << cells.join('|');
+    expectedRows.sort();
+    QStringList actualRows = rows(m_table);
+    actualRows.sort();
+    EXPECT_EQ(actualRows, expectedRows);
+
+    // Values a row holds already, given again: the statement finds its row
+    // although it changes nothing in it.
+    view.grid()->gridModel()->storeCellText({rowOf(view, "1"), columnOf(view, "note")}, "NULL");
+    type(view, "4", "qty", " 4 ");
+    markLog();
+    ASSERT_TRUE(commit(view));
+    EXPECT_FALSE(view.commitError()) << view.commitError()->toStdString();
+    EXPECT_EQ(writes().size(), 5) << writes().join('\n').toStdString();
+    actualRows = rows(m_table);
+    actualRows.sort();
+    EXPECT_EQ(actualRows, expectedRows);
+
+    if (isSQLite()) {
+        // Refused before anything is sent, with a message that says why.
+        type(view, "6", "note", "DEFAULT");
+        markLog();
+        ASSERT_TRUE(commit(view));
+        EXPECT_TRUE(view.commitError().value_or("").contains("SQLite cannot set column \"note\" back to its default"))
+            << view.commitError().value_or("").toStdString();
+        EXPECT_TRUE(view.showCommitErrorAlert());
+        EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+        EXPECT_TRUE(view.hasUnsavedChanges());
+        EXPECT_EQ(rowEditIds(m_table).size(), 1);
+    }
+}
+
+TEST_P(TableCommitIntegrationTest, AFailingStatementRollsBackKeepsEveryEditAndACorrectedRetryCommits)
+{
+    TableBrowserView& view = openTab(m_table);
+    type(view, "1", "note", "changed");
+    const int clash = newRow(view);
+    typeInNewRow(view, clash, "id", "2");
+    typeInNewRow(view, clash, "note", "clash");
+    view.syncLegacyToEditBuffer();
+    const QStringList pending = pendingStatements();
+    const auto texts = view.editState().editBuffer();
+    const auto newRows = view.editState().newRows();
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    const QStringList sent = writes();
+    ASSERT_EQ(sent.size(), 5) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.mid(0, 2), QStringList({"ROLLBACK", "BEGIN"}));
+    EXPECT_TRUE(sent[2].startsWith("UPDATE"));
+    EXPECT_TRUE(sent[3].startsWith("INSERT"));
+    EXPECT_EQ(sent[4], "ROLLBACK");
+    EXPECT_EQ(view.commitErrorSQL(), sent[3]);
+    const QString message = view.commitError().value_or("");
+    switch (GetParam()) {
+    case Target::postgres:
+        EXPECT_TRUE(message.startsWith("duplicate key value violates unique constraint")) << message.toStdString();
+        EXPECT_TRUE(message.contains("\n\nDetail: Key (id)=(2) already exists.")) << message.toStdString();
+        break;
+    case Target::mariadb:
+        EXPECT_TRUE(message.contains("Duplicate entry '2' for key")) << message.toStdString();
+        break;
+    case Target::sqlite:
+        EXPECT_TRUE(message.contains("UNIQUE constraint failed")) << message.toStdString();
+        break;
+    }
+    EXPECT_TRUE(view.showCommitErrorAlert());
+    EXPECT_FALSE(view.isCommitting());
+    EXPECT_EQ(view.editState().editBuffer(), texts);
+    EXPECT_EQ(view.editState().newRows(), newRows);
+    EXPECT_EQ(pendingStatements(), pending);
+    EXPECT_EQ(rows(m_table), originalItems);
+
+    typeInNewRow(view, clash, "id", "70");
+    ASSERT_TRUE(commit(view));
+    EXPECT_FALSE(view.commitError()) << view.commitError()->toStdString();
+    EXPECT_EQ(rows(m_table).mid(0, 2), QStringList({"1|changed|1", "2|second|2"}));
+    EXPECT_EQ(rows(m_table).last(), "70|clash|7");
+    EXPECT_FALSE(view.hasUnsavedChanges());
+}
+
+TEST_P(TableCommitIntegrationTest, ATransactionThatCannotBeginShowsTheWholeBatchAndSendsNothing)
+{
+    TableBrowserView& view = openTab(m_table);
+    type(view, "1", "note", "changed");
+    deleteRows(view, {"2"});
+    view.syncLegacyToEditBuffer();
+    const QStringList statements = pendingStatements();
+    ASSERT_EQ(statements.size(), 2);
+    // The session reconnects to a place where nothing answers.
+    Connection unreachable = m_connection;
+    if (isSQLite())
+        unreachable.filePath = m_folder.filePath("missing/folder/commit.sqlite");
+    else
+        unreachable.port = 1;
+    m_browser->session->setConnection(unreachable);
+    await(m_browser->session->connect());
+    ASSERT_FALSE(m_browser->session->isConnected());
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    EXPECT_EQ(view.commitErrorSQL(), statements.join(";\n\n"));
+    EXPECT_TRUE(view.commitError().value_or("").startsWith("Connection failed: "))
+        << view.commitError().value_or("").toStdString();
+    EXPECT_TRUE(view.showCommitErrorAlert());
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+    EXPECT_EQ(pendingStatements(), statements);
+    EXPECT_TRUE(view.hasUnsavedChanges());
+    EXPECT_EQ(rows(m_table), originalItems);
+}
+
+TEST_P(TableCommitIntegrationTest, NewRowsWithoutValuesInsertRowsOfDefaults)
+{
+    TableBrowserView& view = openTab(m_table);
+    newRow(view);
+    // Set to Empty, and an empty text typed: neither is a value.
+    const int emptied = newRow(view);
+    view.grid()->gridModel()->storeCellText({emptied, columnOf(view, "note")}, "");
+    typeInNewRow(view, emptied, "qty", "");
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    ASSERT_FALSE(view.commitError()) << view.commitError()->toStdString();
+    const QStringList sent = writes();
+    ASSERT_EQ(sent.size(), 5) << sent.join('\n').toStdString();
+    EXPECT_TRUE(sent[2].startsWith("INSERT") && sent[3].startsWith("INSERT"));
+    const QStringList after = rows(m_table);
+    ASSERT_EQ(after.size(), originalItems.size() + 2);
+    EXPECT_EQ(after.mid(0, originalItems.size()), originalItems);
+    QSet<QString> newIds;
+    for (const QString& row : after.mid(originalItems.size())) {
+        EXPECT_EQ(row.section('|', 1), "preset|7");
+        newIds.insert(row.section('|', 0, 0));
+    }
+    EXPECT_EQ(newIds.size(), 2);
+    EXPECT_FALSE(newIds.contains("<NULL>"));
+}
+
+TEST_P(TableCommitIntegrationTest, OnATableWithoutKeyAChangeMustReachExactlyOneRow)
+{
+    const QString twins = "twins_" + m_suffix;
+    createTable(twins, "name VARCHAR(20), qty INTEGER");
+    admin("INSERT INTO " + quoted(twins) + " (name, qty) VALUES ('same', 1), ('same', 1), ('other', 2)");
+    const QStringList original{"other|2", "same|1", "same|1"};
+    struct Case {
+        const char* what;
+        std::function<void(TableBrowserView&)> change;
+        bool commits;
+        QStringList rowsAfter;
+    };
+    const QList<Case> cases{
+        {"an update of one of two identical rows", [](TableBrowserView& view) { type(view, "same", "qty", "5"); },
+         false, original},
+        {"a deletion of one of two identical rows", [](TableBrowserView& view) { deleteRows(view, {"same"}); },
+         false, original},
+        {"an update of a row without a twin", [](TableBrowserView& view) { type(view, "other", "qty", "9"); }, true,
+         {"other|9", "same|1", "same|1"}},
+    };
+    TableBrowserView& view = openTab(twins);
+    ASSERT_FALSE(view.tableHasPrimaryKey());
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.what);
+        view.discardChanges();
+        change.change(view);
+        markLog();
+
+        ASSERT_TRUE(commit(view));
+
+        const QStringList sent = writes();
+        EXPECT_EQ(rows(twins, "name, qty"), change.rowsAfter);
+        if (change.commits) {
+            EXPECT_EQ(sent.size(), 4) << sent.join('\n').toStdString();
+            EXPECT_FALSE(view.commitError());
+            EXPECT_FALSE(view.hasUnsavedChanges());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 4) << sent.join('\n').toStdString();
+        EXPECT_EQ(sent[3], "ROLLBACK");
+        EXPECT_EQ(view.commitErrorSQL(), sent[2]);
+        EXPECT_TRUE(view.commitError().value_or("").contains("2 rows")) << view.commitError().value_or("").toStdString();
+        EXPECT_TRUE(view.hasUnsavedChanges());
+        EXPECT_EQ(rowEditIds(twins).size(), 1);
+    }
+}
+
+TEST_P(TableCommitIntegrationTest, WithNothingPendingACommitSendsNothing)
+{
+    const QList<std::pair<const char*, std::function<void(TableBrowserView&)>>> cases{
+        {"nothing typed", [](TableBrowserView&) {}},
+        {"an edit taken back",
+         [](TableBrowserView& view) {
+             type(view, "1", "note", "changed");
+             view.undoLastChange();
+         }},
+        {"a cell typed back to its loaded text",
+         [](TableBrowserView& view) {
+             type(view, "1", "note", "changed");
+             type(view, "1", "note", "first");
+         }},
+        {"discarded edits",
+         [](TableBrowserView& view) {
+             type(view, "1", "note", "changed");
+             deleteRows(view, {"2"});
+             newRow(view);
+             view.discardChanges();
+         }},
+    };
+    TableBrowserView& view = openTab(m_table);
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        change(view);
+        markLog();
+
+        ASSERT_TRUE(commit(view));
+
+        EXPECT_TRUE(logged().isEmpty()) << logged().join('\n').toStdString();
+        EXPECT_FALSE(view.isCommitting());
+        EXPECT_FALSE(view.showCommitErrorAlert());
+        EXPECT_TRUE(buffer().pendingEdits().isEmpty());
+    }
+}
+
+TEST_P(TableCommitIntegrationTest, OnlyTheTablesRowEditsAreSentAndAQueuedTruncateStaysPending)
+{
+    const QString other = "other_" + m_suffix;
+    createTable(other, "id INTEGER PRIMARY KEY, note VARCHAR(200)");
+    admin("INSERT INTO " + quoted(other) + " (id, note) VALUES (1, 'other')");
+    TableBrowserView& view = openTab(m_table);
+    // As the sidebar queues them: with the session's schema.
+    buffer().truncateTable(std::make_shared<TruncateTableEdit>(on(m_table, sessionSchema()), false, false));
+    buffer().addEdit(updateRow(on(other, sessionSchema()), byKey({{"id", EditValue::integer(1)}}),
+                               {{"note", EditValue::string("elsewhere")}}));
+    const QList<QUuid> queued = pendingIds();
+    type(view, "1", "note", "changed");
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    const QStringList sent = writes();
+    ASSERT_EQ(sent.size(), 4) << sent.join('\n').toStdString();
+    EXPECT_TRUE(sent[2].startsWith("UPDATE") && sent[2].contains(quoted(m_table))) << sent[2].toStdString();
+    EXPECT_EQ(pendingIds(), queued);
+    QStringList expected = originalItems;
+    expected[0] = "1|changed|1";
+    EXPECT_EQ(rows(m_table), expected);
+    EXPECT_EQ(rows(other, "id, note"), QStringList{"1|other"});
+    EXPECT_FALSE(view.hasUnsavedChanges());
+}
+
+TEST_P(TableCommitIntegrationTest, ATransactionOpenOnTheSessionMakesTheCommitRefuseAndSendNothing)
+{
+    TableBrowserView& view = openTab(m_table);
+    type(view, "1", "note", "changed");
+    await(m_browser->session->executeQuery("BEGIN"));
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    EXPECT_EQ(view.commitError(), TableEditCommit::openTransactionMessage);
+    EXPECT_TRUE(view.showCommitErrorAlert());
+    EXPECT_TRUE(logged().isEmpty()) << logged().join('\n').toStdString();
+    EXPECT_TRUE(m_browser->session->databaseDriver()->isInTransaction());
+    EXPECT_TRUE(view.hasUnsavedChanges());
+    EXPECT_EQ(rowEditIds(m_table).size(), 1);
+    EXPECT_EQ(rows(m_table), originalItems);
+
+    // Once that transaction has ended the same edits go through.
+    await(m_browser->session->executeQuery("ROLLBACK"));
+    ASSERT_TRUE(commit(view));
+    EXPECT_FALSE(view.commitError());
+    EXPECT_EQ(rows(m_table).first(), "1|changed|1");
+}
+
+TEST_P(TableCommitIntegrationTest, ACommitAllTakesTheTabsEditsAndASecondSaveSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    TableBrowserView* tab = openWindowTab(m_table);
+    ASSERT_NE(tab, nullptr);
+    const QUuid pageBefore = tab->binding().queryResult()->id;
+    type(*tab, "1", "note", "changed");
+    deleteRows(*tab, {"2"});
+    typeInNewRow(*tab, newRow(*tab), "id", "50");
+    // A cell still being typed in when Save is pressed.
+    tab->grid()->edit(tab->grid()->gridModel()->index(rowOf(*tab, "3"), columnOf(*tab, "note")));
+    ASSERT_TRUE(tab->grid()->isEditing());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("typed");
+    markLog();
+
+    save();
+    ASSERT_TRUE(waitForWindowCommit());
+
+    const QStringList sent = writes();
+    EXPECT_EQ(sent.count("BEGIN"), 1) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.count("COMMIT"), 1);
+    EXPECT_EQ(rows(m_table),
+              QStringList({"1|changed|1", "3|typed|3", "4|fourth|4", "5|fifth|5", "6|sixth|6", "50|preset|7"}));
+    EXPECT_TRUE(buffer().pendingEdits().isEmpty());
+    EXPECT_FALSE(tab->hasUnsavedChanges());
+    EXPECT_FALSE(m_window->tabModel().tableState(m_table).hasUnsavedEdits);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tab->binding().queryResult()->id != pageBefore && !tab->binding().isLoading(); }, 15000));
+    EXPECT_EQ(firstCells(*tab), QStringList({"1", "3", "4", "5", "50", "6"}));
+
+    markLog();
+    save();
+    ASSERT_TRUE(waitForWindowCommit());
+    QTest::qWait(100);
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+}
+
+TEST_P(TableCommitIntegrationTest, ClosingATabWithDiscardChangesLeavesNoRowEditOfItsTable)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    buffer().truncateTable(std::make_shared<TruncateTableEdit>(on(m_table, sessionSchema()), false, false));
+    const QList<QUuid> truncate = pendingIds();
+    const DatabaseTab tabOfTable = DatabaseTab::table(m_table);
+    for (const bool mirroredFirst : {true, false}) {
+        SCOPED_TRACE(mirroredFirst ? "edits already in the buffer" : "edits typed in the same turn");
+        TableBrowserView* tab = openWindowTab(m_table);
+        ASSERT_NE(tab, nullptr);
+        type(*tab, "1", "note", "discarded");
+        deleteRows(*tab, {"2"});
+        newRow(*tab);
+        if (mirroredFirst) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rowEditIds(m_table).size() == 3; }, 5000));
+        }
+
+        m_window->tabModel().closeTab(tabOfTable);
+        QAbstractButton* discard = nullptr;
+        for (QMessageBox* question : m_window->findChildren<QMessageBox*>()) {
+            if (question->isVisible() && question->windowTitle() == TabModel::closeWarningTitle()) {
+                for (QAbstractButton* button : question->buttons())
+                    if (button->text() == "Discard Changes")
+                        discard = button;
+            }
+        }
+        ASSERT_NE(discard, nullptr);
+        discard->click();
+        QTest::qWait(50);
+
+        EXPECT_FALSE(m_window->tabModel().isOpen(tabOfTable));
+        EXPECT_TRUE(rowEditIds(m_table).isEmpty());
+        EXPECT_EQ(pendingIds(), truncate);
+    }
+    EXPECT_EQ(rows(m_table), originalItems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TableCommitIntegrationTest,
+                         testing::Values(Target::postgres, Target::mariadb, Target::sqlite), targetName);
+
+class TableCommitPostgresTest : public TableCommitIntegrationTest {};
+
+TEST_P(TableCommitPostgresTest, ACommitInAnotherSchemaLeavesTheSameNamedPublicTableAlone)
+{
+    m_schema = "commit_" + m_suffix;
+    admin("CREATE SCHEMA " + quoted(m_schema));
+    const QString inSchema = quoted(m_schema) + "." + quoted(m_table);
+    createItems(inSchema);
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    await(m_browser->session->setActiveSchema(m_schema));
+    ASSERT_EQ(m_browser->session->currentSchema(), m_schema);
+    TableBrowserView& view = openTab(m_table);
+    type(view, "1", "note", "moved");
+    deleteRows(view, {"2"});
+    typeInNewRow(view, newRow(view), "id", "50");
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    ASSERT_FALSE(view.commitError()) << view.commitError()->toStdString();
+    const QStringList sent = writes();
+    ASSERT_EQ(sent.size(), 6) << sent.join('\n').toStdString();
+    for (const QString& statement : sent.mid(2, 3))
+        EXPECT_TRUE(statement.contains(inSchema)) << statement.toStdString();
+    EXPECT_EQ(rowsFrom(inSchema),
+              QStringList({"1|moved|1", "3|third|3", "4|fourth|4", "5|fifth|5", "6|sixth|6", "50|preset|7"}));
+    EXPECT_EQ(rows(m_table), originalItems);
+    EXPECT_EQ(firstCells(view), QStringList({"1", "3", "4", "5", "50", "6"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TableCommitPostgresTest, testing::Values(Target::postgres), targetName);
+
+// A COMMIT that fails: a foreign key checked only at the end of the
+// transaction (MariaDB checks its keys at once).
+class TableCommitDeferredTest : public TableCommitIntegrationTest {};
+
+TEST_P(TableCommitDeferredTest, ACommitThatFailsAtTheEndShowsTheWholeBatchAndLeavesNoTransactionOpen)
+{
+    const QString parent = "parent_" + m_suffix;
+    const QString child = "child_" + m_suffix;
+    createTable(parent, "id INTEGER PRIMARY KEY");
+    createTable(child, "id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES " + quoted(parent)
+                           + " (id) DEFERRABLE INITIALLY DEFERRED");
+    admin("INSERT INTO " + quoted(parent) + " (id) VALUES (1)");
+    admin("INSERT INTO " + quoted(child) + " (id, parent_id) VALUES (1, 1), (2, 1)");
+    TableBrowserView& view = openTab(child);
+    type(view, "2", "parent_id", "999");
+    const int added = newRow(view);
+    typeInNewRow(view, added, "id", "3");
+    typeInNewRow(view, added, "parent_id", "1");
+    view.syncLegacyToEditBuffer();
+    const QStringList statements = pendingStatements();
+    ASSERT_EQ(statements.size(), 2);
+    markLog();
+
+    ASSERT_TRUE(commit(view));
+
+    const QStringList sent = writes();
+    ASSERT_GE(sent.size(), 5) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.mid(0, 5), QStringList({"ROLLBACK", "BEGIN", statements[0], statements[1], "COMMIT"}));
+    EXPECT_EQ(view.commitErrorSQL(), statements.join(";\n\n"));
+    const QString message = view.commitError().value_or("");
+    if (isPostgres()) {
+        EXPECT_TRUE(message.contains("violates foreign key constraint")) << message.toStdString();
+        EXPECT_TRUE(message.contains("\n\nDetail: Key (parent_id)=(999) is not present in table")) << message.toStdString();
+    } else {
+        EXPECT_TRUE(message.contains("FOREIGN KEY constraint failed")) << message.toStdString();
+    }
+    EXPECT_FALSE(m_browser->session->databaseDriver()->isInTransaction());
+    EXPECT_EQ(pendingStatements(), statements);
+    EXPECT_TRUE(view.hasUnsavedChanges());
+    EXPECT_EQ(rows(child, "id, parent_id"), QStringList({"1|1", "2|1"}));
+
+    // With the missing parent there, the same edits commit.
+    admin("INSERT INTO " + quoted(parent) + " (id) VALUES (999)");
+    ASSERT_TRUE(commit(view));
+    EXPECT_FALSE(view.commitError()) << view.commitError()->toStdString();
+    EXPECT_EQ(rows(child, "id, parent_id"), QStringList({"1|1", "2|999", "3|1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TableCommitDeferredTest, testing::Values(Target::postgres, Target::sqlite),
+                         targetName);
+
+// A commit-all kept waiting on the server by a row lock that another
+// connection holds.
+class TableCommitServerTest : public TableCommitIntegrationTest {
+protected:
+    std::shared_ptr<DatabaseDriver> lockRow(const QString& id)
+    {
+        auto locker = DatabaseDriverFactory::createDriver(m_connection.type);
+        await(locker->connect(m_address.host, m_address.port, m_address.database, m_address.user, m_address.password,
+                              std::nullopt, SSLMode::disable));
+        await(locker->executeQuery("BEGIN"));
+        await(locker->executeQuery("SELECT id FROM " + quoted(m_table) + " WHERE id = " + id + " FOR UPDATE"));
+        return locker;
+    }
+    bool waitForLockWait()
+    {
+        const QString query = isPostgres()
+            ? "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query LIKE '%" + m_table + "%'"
+            : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'UPDATE %" + m_table + "%'";
+        return QTest::qWaitFor([&] { return admin(query).cellText(0, 0) == "1"; }, 10000);
+    }
+};
+
+TEST_P(TableCommitServerTest, AnEditTypedWhileACommitAllWaitsIsRefusedAndNothingIsSentTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    TableBrowserView* tab = openWindowTab(m_table);
+    ASSERT_NE(tab, nullptr);
+    type(*tab, "1", "note", "committed");
+    const auto locker = lockRow("1");
+
+    save();
+    ASSERT_TRUE(m_window->isCommitting());
+    ASSERT_TRUE(waitForLockWait());
+    EXPECT_FALSE(tab->editState().acceptsEdits());
+    const auto texts = tab->editState().editBuffer();
+    type(*tab, "2", "note", "refused");
+    deleteRows(*tab, {"3"});
+    EXPECT_FALSE(tab->grid()->gridModel()->createNewRow());
+    tab->undoLastChange();
+    QTest::qWait(50);
+    EXPECT_EQ(tab->editState().editBuffer(), texts);
+    EXPECT_TRUE(tab->editState().deletedRows().isEmpty());
+    EXPECT_TRUE(tab->editState().newRows().isEmpty());
+    await(locker->executeQuery("ROLLBACK"));
+    ASSERT_TRUE(waitForWindowCommit());
+    await(locker->disconnect());
+    ASSERT_TRUE(waitForPage(*tab));
+
+    QStringList expected = originalItems;
+    expected[0] = "1|committed|1";
+    EXPECT_EQ(rows(m_table), expected);
+    EXPECT_FALSE(tab->hasUnsavedChanges());
+    EXPECT_TRUE(buffer().pendingEdits().isEmpty());
+
+    markLog();
+    save();
+    ASSERT_TRUE(waitForWindowCommit());
+    QTest::qWait(100);
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+    EXPECT_EQ(rows(m_table), expected);
+}
+
+// Close Other Tabs closes without asking, also a tab whose commit is under way.
+TEST_P(TableCommitServerTest, WhatATabClosedDuringItsCommitCommittedIsNotSentAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    TableBrowserView* tab = openWindowTab(m_table);
+    ASSERT_NE(tab, nullptr);
+    type(*tab, "1", "note", "committed");
+    typeInNewRow(*tab, newRow(*tab), "note", "added");
+    m_window->tabModel().createNewQueryTab();
+    const DatabaseTab kept = *m_window->tabModel().selectedTab();
+    const auto locker = lockRow("1");
+    tab->commitChanges();
+    ASSERT_TRUE(waitForLockWait());
+
+    m_window->tabModel().closeOtherTabs(kept);
+    ASSERT_FALSE(m_window->tabModel().isOpen(DatabaseTab::table(m_table)));
+    await(locker->executeQuery("ROLLBACK"));
+    ASSERT_TRUE(waitForWindowCommit());
+    await(locker->disconnect());
+
+    // The inserted row has an id of the database's choosing.
+    const QStringList committed = rows(m_table);
+    ASSERT_EQ(committed.size(), originalItems.size() + 1);
+    EXPECT_EQ(committed[0], "1|committed|1");
+    EXPECT_EQ(committed.mid(1, originalItems.size() - 1), originalItems.mid(1));
+    EXPECT_EQ(committed.last().section('|', 1), "added|7");
+    EXPECT_TRUE(rowEditIds(m_table).isEmpty());
+    markLog();
+    save();
+    ASSERT_TRUE(waitForWindowCommit());
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+    EXPECT_EQ(rows(m_table), committed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TableCommitServerTest, testing::Values(Target::postgres, Target::mariadb),
+                         targetName);
+
+}  // namespace
+}  // namespace vorn
