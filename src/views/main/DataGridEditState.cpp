@@ -99,9 +99,9 @@ void DataGridEditState::removeNewRowsUnchecked(const QSet<int>& rows)
     Q_EMIT changed();
 }
 
-// The Part leaves a gap here; the rows after the removed one move up with
-// their texts, history and undo entries instead, so that a grid always shows
-// every inserted row and the next one gets a fresh position. The removed
+// Removing an inserted row leaves no gap: the rows after it move up with
+// their texts, history and undo entries, so that a grid always shows every
+// inserted row and the next one gets a fresh position. The removed
 // row's history entries go too: they would otherwise claim the first edit
 // of the row that moves into its place.
 void DataGridEditState::removeOneNewRow(int row)
