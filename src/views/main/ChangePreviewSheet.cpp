@@ -1,6 +1,7 @@
 #include "ChangePreviewSheet.h"
 
 #include "CloseCircleButton.h"
+#include "DividerLine.h"
 #include "RoundedTextBox.h"
 #include "models/AppSettings.h"
 #include "services/DatabaseSession.h"
@@ -88,16 +89,6 @@ QList<ChangePreviewSheet::ColouredRange> runsOf(const Colours& colours)
     return runs;
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
-
 QString withSemicolon(const QString& statement)
 {
     return statement + QLatin1Char(';');
@@ -121,7 +112,7 @@ ChangePreviewSheet::ChangePreviewSheet(const DatabaseSession& session, QString t
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
     buildStatementBox(layout);
 
     connect(&m_settings, &AppSettings::settingsChanged, this, &ChangePreviewSheet::applyCountFont);

@@ -1,5 +1,6 @@
 #include "CommitErrorSheet.h"
 
+#include "DividerLine.h"
 #include "RoundedTextBox.h"
 #include "models/AppSettings.h"
 
@@ -27,16 +28,6 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent)
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
 }  // namespace
 
 CommitErrorSheet::CommitErrorSheet(QString error, std::optional<QString> sql, AppSettings& settings,
@@ -50,7 +41,7 @@ CommitErrorSheet::CommitErrorSheet(QString error, std::optional<QString> sql, Ap
     layout->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
     layout->setSpacing(16);
     addHeader(layout);
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
     m_errorBox = addSection(layout, QStringLiteral("Error"), error, 0, 80);
     if (showsQuery(sql))
         m_queryBox = addSection(layout, QStringLiteral("Query"), *sql, 60, 200);

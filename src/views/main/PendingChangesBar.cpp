@@ -1,6 +1,7 @@
 #include "PendingChangesBar.h"
 
 #include "BarButton.h"
+#include "DividerLine.h"
 #include "TabModel.h"
 #include "WarningIcon.h"
 #include "models/AppSettings.h"
@@ -21,16 +22,6 @@ QString keyText(QKeyCombination key)
 {
     return QKeySequence(key).toString(QKeySequence::NativeText);
 }
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
 }  // namespace
 
 PendingChangesBar::PendingChangesBar(EditBuffer& editBuffer, TabModel& tabModel, DatabaseSession& session,
@@ -41,9 +32,9 @@ PendingChangesBar::PendingChangesBar(EditBuffer& editBuffer, TabModel& tabModel,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
     layout->addWidget(buildRow());
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
 
     connect(&m_editBuffer, &EditBuffer::changed, this, &PendingChangesBar::refresh);
     connect(&m_tabModel, &TabModel::tableStateChanged, this, &PendingChangesBar::refresh);

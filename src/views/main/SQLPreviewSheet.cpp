@@ -1,6 +1,7 @@
 #include "SQLPreviewSheet.h"
 
 #include "BarButton.h"
+#include "DividerLine.h"
 #include "database/DatabaseDriver.h"
 #include "database/DatabaseErrorMessage.h"
 #include "models/AppSettings.h"
@@ -22,16 +23,6 @@
 namespace vorn {
 
 namespace {
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
-
 QHBoxLayout* paddedRow(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);
@@ -56,9 +47,9 @@ SQLPreviewSheet::SQLPreviewSheet(EditBuffer& editBuffer, std::shared_ptr<Databas
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
     layout->addWidget(buildContent(darkAppearance), 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
     layout->addWidget(buildFooter());
 
     connect(&m_editBuffer, &EditBuffer::changed, this, &SQLPreviewSheet::refresh);

@@ -1,5 +1,6 @@
 #include "TableStatusBar.h"
 
+#include "DividerLine.h"
 #include "SymbolIcon.h"
 #include "models/AppSettings.h"
 #include "utilities/TimeFormatter.h"
@@ -49,11 +50,7 @@ TableStatusBar::TableStatusBar(AppSettings& settings, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    outer->addWidget(line);
+    outer->addWidget(makeDividerLine(this));
 
     auto* bar = new QWidget(this);
     bar->setFixedHeight(barHeight);

@@ -1,5 +1,6 @@
 #include "TableStructureView.h"
 
+#include "DividerLine.h"
 #include "PlaceholderCaption.h"
 #include "TablePropertiesPanel.h"
 #include "models/AppSettings.h"
@@ -16,15 +17,6 @@ namespace vorn {
 namespace {
 // Header and padding of a section around its rows.
 constexpr double sectionChrome = 37 + 12;
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 QWidget* sectionHeader(const QString& title, QWidget* parent)
 {
@@ -55,9 +47,9 @@ TableStructureView::TableStructureView(std::shared_ptr<DatabaseSession> session,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(sectionHeader(QStringLiteral("Table"), this));
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
     layout->addWidget(m_properties);
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDividerLine(this));
     layout->addWidget(m_sectionsArea, 1);
 
     // The column and index editors take these places when they exist.
@@ -79,7 +71,7 @@ QWidget* TableStructureView::makeSection(const QString& title, QWidget* body)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(sectionHeader(title, section));
-    layout->addWidget(divider(section));
+    layout->addWidget(makeDividerLine(section));
     body->setParent(section);
     layout->addWidget(body, 1);
     return section;
