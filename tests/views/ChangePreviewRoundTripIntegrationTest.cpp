@@ -9,6 +9,7 @@
 #include "views/main/ChangePreviewSheet.h"
 #include "views/main/DataGridView.h"
 
+#include "support/DatabaseTarget.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -17,17 +18,16 @@
 namespace vorn {
 namespace {
 
-enum class Target { postgres, mariadb, sqlite };
+using test::DatabaseTarget;
 
 struct Scenario {
-    Target target;
+    DatabaseTarget target;
     bool keyed;
 };
 
 std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info)
 {
-    const char* names[] = {"PostgreSQL", "MariaDB", "SQLite"};
-    return std::string(names[int(info.param.target)]) + (info.param.keyed ? "Keyed" : "Keyless");
+    return test::targetName({info.param.target, info.index}) + (info.param.keyed ? "Keyed" : "Keyless");
 }
 
 class ChangePreviewRoundTripTest : public ::testing::TestWithParam<Scenario> {
@@ -35,27 +35,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        Connection connection;
-        connection.id = QUuid::createUuid();
-        connection.name = QStringLiteral("Round trip");
-        connection.createdAt = QDateTime::currentDateTimeUtc();
-        connection.pageSize = 100;
-        connection.sslMode = SSLMode::disable;
         test::ServerAddress address;
-        if (GetParam().target == Target::sqlite) {
-            connection.type = DatabaseType::sqlite;
-            connection.filePath = m_folder.filePath(QStringLiteral("round-trip.db"));
-        } else {
-            const bool postgres = GetParam().target == Target::postgres;
-            const auto server = postgres ? test::TestEnvironment::postgres(true) : test::TestEnvironment::mariadb(true);
-            VORN_REQUIRE(server, "The test server");
+        const QString sqlitePath = m_folder.filePath(QStringLiteral("round-trip.db"));
+        const std::optional<Connection> target =
+            test::targetConnection(GetParam().target, QStringLiteral("Round trip"), sqlitePath, &address);
+        VORN_REQUIRE(target, "The test server");
+        const Connection& connection = *target;
+        if (GetParam().target != DatabaseTarget::sqlite) {
             VORN_REQUIRE(test::TestEnvironment::hasSecretService(), "The Secret Service");
-            address = *server;
-            connection.type = postgres ? DatabaseType::postgres : DatabaseType::mariadb;
-            connection.host = address.host;
-            connection.port = address.port;
-            connection.database = address.database;
-            connection.username = address.user;
             test::await(KeychainService::savePassword(address.password, connection.id));
             m_passwordId = connection.id;
         }
@@ -154,9 +141,12 @@ TEST_P(ChangePreviewRoundTripTest, ThePreviewDoesToACopyWhatTheCommitDoesToTheTa
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ChangePreviewRoundTripTest,
-                         ::testing::Values(Scenario{Target::postgres, true}, Scenario{Target::postgres, false},
-                                           Scenario{Target::mariadb, true}, Scenario{Target::mariadb, false},
-                                           Scenario{Target::sqlite, true}, Scenario{Target::sqlite, false}),
+                         ::testing::Values(Scenario{DatabaseTarget::postgres, true},
+                                           Scenario{DatabaseTarget::postgres, false},
+                                           Scenario{DatabaseTarget::mariadb, true},
+                                           Scenario{DatabaseTarget::mariadb, false},
+                                           Scenario{DatabaseTarget::sqlite, true},
+                                           Scenario{DatabaseTarget::sqlite, false}),
                          scenarioName);
 
 }  // namespace

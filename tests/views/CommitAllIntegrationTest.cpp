@@ -17,6 +17,7 @@
 #include "../models/EditFixtures.h"
 
 #include "support/AwaitTask.h"
+#include "support/DatabaseTarget.h"
 #include "support/TemporaryPreferences.h"
 #include "support/TestEnvironment.h"
 
@@ -31,20 +32,7 @@ namespace {
 
 using namespace test;
 
-enum class Target { postgres, mariadb, sqlite };
-
-std::string targetName(const testing::TestParamInfo<Target>& info)
-{
-    switch (info.param) {
-    case Target::postgres:
-        return "PostgreSQL";
-    case Target::mariadb:
-        return "MariaDB";
-    case Target::sqlite:
-        return "SQLite";
-    }
-    return {};
-}
+using Target = DatabaseTarget;
 
 class CommitAllIntegrationTest : public testing::TestWithParam<Target> {
 protected:
@@ -56,27 +44,13 @@ protected:
         m_other = "other_" + suffix;
         m_renamed = "renamed_" + suffix;
 
-        Connection connection;
-        connection.id = QUuid::createUuid();
-        connection.name = "Commit test";
-        connection.createdAt = QDateTime::currentDateTimeUtc();
-        connection.pageSize = 100;
-        connection.sslMode = SSLMode::disable;
-        if (GetParam() == Target::sqlite) {
-            connection.type = DatabaseType::sqlite;
-            connection.filePath = m_folder.filePath("commit.sqlite");
-        } else {
-            const auto server =
-                GetParam() == Target::postgres ? TestEnvironment::postgres(true) : TestEnvironment::mariadb(true);
-            VORN_REQUIRE(server, "The test server");
+        const std::optional<Connection> target =
+            targetConnection(GetParam(), "Commit test", m_folder.filePath("commit.sqlite"), &m_address);
+        VORN_REQUIRE(target, "The test server");
+        const Connection& connection = *target;
+        if (GetParam() != Target::sqlite) {
             VORN_REQUIRE(TestEnvironment::hasSecretService(), "The Secret Service");
-            connection.type = GetParam() == Target::postgres ? DatabaseType::postgres : DatabaseType::mariadb;
-            connection.host = server->host;
-            connection.port = server->port;
-            connection.database = server->database;
-            connection.username = server->user;
-            m_address = *server;
-            await(KeychainService::savePassword(server->password, connection.id));
+            await(KeychainService::savePassword(m_address.password, connection.id));
             m_passwordId = connection.id;
         }
         m_admin = DatabaseDriverFactory::createDriver(connection.type);

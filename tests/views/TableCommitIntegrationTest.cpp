@@ -13,6 +13,7 @@
 #include "views/main/TabContentArea.h"
 #include "../models/EditFixtures.h"
 
+#include "support/DatabaseTarget.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -27,20 +28,7 @@ namespace {
 
 using namespace test;
 
-enum class Target { postgres, mariadb, sqlite };
-
-std::string targetName(const testing::TestParamInfo<Target>& info)
-{
-    switch (info.param) {
-    case Target::postgres:
-        return "PostgreSQL";
-    case Target::mariadb:
-        return "MariaDB";
-    case Target::sqlite:
-        return "SQLite";
-    }
-    return {};
-}
+using Target = DatabaseTarget;
 
 bool isTransactionStatement(const QString& statement)
 {
@@ -63,25 +51,13 @@ protected:
         m_suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
         m_table = "items_" + m_suffix;
 
-        m_connection.id = QUuid::createUuid();
-        m_connection.name = "Table commit test";
-        m_connection.createdAt = QDateTime::currentDateTimeUtc();
-        m_connection.pageSize = 100;
-        m_connection.sslMode = SSLMode::disable;
-        if (GetParam() == Target::sqlite) {
-            m_connection.type = DatabaseType::sqlite;
-            m_connection.filePath = m_folder.filePath("commit.sqlite");
-        } else {
-            const auto server = isPostgres() ? TestEnvironment::postgres(true) : TestEnvironment::mariadb(true);
-            VORN_REQUIRE(server, "The test server");
+        const std::optional<Connection> target =
+            targetConnection(GetParam(), "Table commit test", m_folder.filePath("commit.sqlite"), &m_address);
+        VORN_REQUIRE(target, "The test server");
+        m_connection = *target;
+        if (GetParam() != Target::sqlite) {
             VORN_REQUIRE(TestEnvironment::hasSecretService(), "The Secret Service");
-            m_connection.type = isPostgres() ? DatabaseType::postgres : DatabaseType::mariadb;
-            m_connection.host = server->host;
-            m_connection.port = server->port;
-            m_connection.database = server->database;
-            m_connection.username = server->user;
-            m_address = *server;
-            await(KeychainService::savePassword(server->password, m_connection.id));
+            await(KeychainService::savePassword(m_address.password, m_connection.id));
             m_passwordId = m_connection.id;
         }
         m_admin = DatabaseDriverFactory::createDriver(m_connection.type);

@@ -43,8 +43,10 @@ void TableEditMirror::mirrorCellEdits(const EditedPage& page)
             || m_state.isDeleted(cell.rowIndex) || cell.columnIndex >= result.columnCount())
             continue;
         auto original = originalRows.find(cell.rowIndex);
-        if (original == originalRows.end())
-            original = originalRows.insert(cell.rowIndex, rowToDictionary(result.rowTexts(cell.rowIndex), result.columns));
+        if (original == originalRows.end()) {
+            const RowMap loaded = rowToDictionary(result.rowTexts(cell.rowIndex), result.columns);
+            original = originalRows.insert(cell.rowIndex, loaded);
+        }
         const QString& column = result.columns[cell.columnIndex].name;
         const EditValue value = EditValue::from(it.value(), m_buffer.columnType(page.tableName, column));
         updateOfRow.insert(cell.rowIndex,

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TestEnvironment.h"
+#include "models/Connection.h"
+
+#include <QDateTime>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace vorn::test {
+
+// The databases the integration tests that cover all of them run against.
+enum class DatabaseTarget { postgres, mariadb, sqlite };
+
+inline std::string targetName(const testing::TestParamInfo<DatabaseTarget>& info)
+{
+    switch (info.param) {
+    case DatabaseTarget::postgres:
+        return "PostgreSQL";
+    case DatabaseTarget::mariadb:
+        return "MariaDB";
+    case DatabaseTarget::sqlite:
+        return "SQLite";
+    }
+    return {};
+}
+
+// A saved connection named name, with 100 rows a page: to a SQLite file at
+// sqlitePath, or to the target's test server without TLS, whose address
+// (password included; the connection keeps none) goes to *server. Absent
+// when the environment names no such server.
+inline std::optional<Connection> targetConnection(DatabaseTarget target, const QString& name,
+                                                  const QString& sqlitePath, ServerAddress* server)
+{
+    Connection connection;
+    connection.id = QUuid::createUuid();
+    connection.name = name;
+    connection.createdAt = QDateTime::currentDateTimeUtc();
+    connection.pageSize = 100;
+    connection.sslMode = SSLMode::disable;
+    if (target == DatabaseTarget::sqlite) {
+        connection.type = DatabaseType::sqlite;
+        connection.filePath = sqlitePath;
+        return connection;
+    }
+    const bool postgres = target == DatabaseTarget::postgres;
+    const std::optional<ServerAddress> address =
+        postgres ? TestEnvironment::postgres(true) : TestEnvironment::mariadb(true);
+    if (!address)
+        return std::nullopt;
+    *server = *address;
+    connection.type = postgres ? DatabaseType::postgres : DatabaseType::mariadb;
+    connection.host = address->host;
+    connection.port = address->port;
+    connection.database = address->database;
+    connection.username = address->user;
+    return connection;
+}
+
+}  // namespace vorn::test
