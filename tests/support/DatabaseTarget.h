@@ -1,11 +1,14 @@
 #pragma once
 
+#include "AwaitTask.h"
 #include "TestEnvironment.h"
+#include "database/DatabaseDriverFactory.h"
 #include "models/Connection.h"
 
 #include <QDateTime>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -57,6 +60,16 @@ inline std::optional<Connection> targetConnection(DatabaseTarget target, const Q
     connection.database = address->database;
     connection.username = address->user;
     return connection;
+}
+
+// A driver of its own, connected to the connection's database: the test's
+// way to set up and read back data behind the program's back.
+inline std::shared_ptr<DatabaseDriver> connectedAdmin(const Connection& connection, const ServerAddress& server)
+{
+    std::shared_ptr<DatabaseDriver> admin = DatabaseDriverFactory::createDriver(connection.type);
+    await(admin->connect(connection.host, int(connection.port), connection.sqliteFilePath(), connection.username,
+                         server.password, std::nullopt, SSLMode::disable));
+    return admin;
 }
 
 }  // namespace vorn::test

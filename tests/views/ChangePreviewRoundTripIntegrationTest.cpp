@@ -46,9 +46,7 @@ protected:
             test::await(KeychainService::savePassword(address.password, connection.id));
             m_passwordId = connection.id;
         }
-        m_admin = DatabaseDriverFactory::createDriver(connection.type);
-        test::await(m_admin->connect(address.host, address.port, connection.sqliteFilePath(), address.user,
-                                     address.password, std::nullopt, SSLMode::disable));
+        m_admin = test::connectedAdmin(connection, address);
         const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
         m_table = QStringLiteral("preview_items_") + suffix;
         m_copy = QStringLiteral("preview_copy_") + suffix;

@@ -53,9 +53,7 @@ protected:
             await(KeychainService::savePassword(m_address.password, connection.id));
             m_passwordId = connection.id;
         }
-        m_admin = DatabaseDriverFactory::createDriver(connection.type);
-        await(m_admin->connect(connection.host, int(connection.port), connection.sqliteFilePath(),
-                               connection.username, m_address.password, std::nullopt, SSLMode::disable));
+        m_admin = connectedAdmin(connection, m_address);
         admin("CREATE TABLE " + quoted(m_table) + " (id INTEGER PRIMARY KEY, note VARCHAR(200))");
         admin("INSERT INTO " + quoted(m_table) + " (id, note) VALUES (1, 'first'), (2, 'second')");
         admin("CREATE TABLE " + quoted(m_other) + " (id INTEGER PRIMARY KEY)");

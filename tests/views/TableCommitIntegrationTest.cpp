@@ -60,9 +60,7 @@ protected:
             await(KeychainService::savePassword(m_address.password, m_connection.id));
             m_passwordId = m_connection.id;
         }
-        m_admin = DatabaseDriverFactory::createDriver(m_connection.type);
-        await(m_admin->connect(m_connection.host, int(m_connection.port), m_connection.sqliteFilePath(),
-                               m_connection.username, m_address.password, std::nullopt, SSLMode::disable));
+        m_admin = connectedAdmin(m_connection, m_address);
         createItems(quoted(m_table));
         m_tables << m_table;
     }
