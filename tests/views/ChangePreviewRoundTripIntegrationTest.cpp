@@ -3,7 +3,6 @@
 // real PostgreSQL and MariaDB test servers and on a SQLite file.
 #include "TableBrowserFixture.h"
 
-#include "database/DatabaseDriverFactory.h"
 #include "models/EditSqlText.h"
 #include "services/KeychainService.h"
 #include "views/main/ChangePreviewSheet.h"

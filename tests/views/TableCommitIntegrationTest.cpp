@@ -4,7 +4,6 @@
 // stays pending in the tab and in the window's edit buffer.
 #include "TableBrowserFixture.h"
 
-#include "database/DatabaseDriverFactory.h"
 #include "models/EditSqlText.h"
 #include "services/KeychainService.h"
 #include "services/TableEditCommit.h"
@@ -840,9 +839,7 @@ class TableCommitServerTest : public TableCommitIntegrationTest {
 protected:
     std::shared_ptr<DatabaseDriver> lockRow(const QString& id)
     {
-        auto locker = DatabaseDriverFactory::createDriver(m_connection.type);
-        await(locker->connect(m_address.host, m_address.port, m_address.database, m_address.user, m_address.password,
-                              std::nullopt, SSLMode::disable));
+        auto locker = connectedAdmin(m_connection, m_address);
         await(locker->executeQuery("BEGIN"));
         await(locker->executeQuery("SELECT id FROM " + quoted(m_table) + " WHERE id = " + id + " FOR UPDATE"));
         return locker;
