@@ -51,6 +51,12 @@ public:
     // On MySQL and MariaDB always the connected database: a database there
     // has no schemas of its own.
     const QString& currentSchema() const { return m_currentSchema; }
+    // The schema pending edits made now name: the current one, none when
+    // it is empty.
+    std::optional<QString> editSchema() const
+    {
+        return m_currentSchema.isEmpty() ? std::nullopt : std::optional(m_currentSchema);
+    }
     // The last failure; cleared only when connect() starts.
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool isLoading() const { return m_isLoading; }

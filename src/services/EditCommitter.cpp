@@ -43,15 +43,6 @@ QCoro::Task<void> runChecked(StatementRunner run, EditStatement statement)
         throw DatabaseError::queryFailed(*problem);
 }
 
-QCoro::Task<void> rollBack(StatementRunner run)
-{
-    try {
-        co_await run(QStringLiteral("ROLLBACK"));
-    } catch (...) {
-        // The failure that led here is the one to report.
-    }
-}
-
 // The structure statements of a MySQL commit, each committing itself.
 // Appends what was applied to the outcome; false after a failure.
 QCoro::Task<bool> runSelfCommittingStatements(StatementRunner run, QList<EditStatements> edits, CommitOutcome* outcome)
@@ -107,7 +98,7 @@ QCoro::Task<void> runTransaction(StatementRunner run, QList<EditStatements> edit
             }
             if (failure) {
                 if (statement.sql != QLatin1String("BEGIN"))
-                    co_await rollBack(run);
+                    co_await EditCommitter::rollBackIgnoringFailure(run);
                 outcome->error.emplace(statement.sql, failure, appliedBefore);
                 co_return;
             }
@@ -137,6 +128,16 @@ QCoro::Task<CommitOutcome> EditCommitter::commit(StatementRunner run, SqlDialect
     const int appliedBefore = int(outcome.appliedEditIds.size());
     co_await runTransaction(std::move(run), std::move(transactional), appliedBefore, &outcome);
     co_return outcome;
+}
+
+QCoro::Task<void> EditCommitter::rollBackIgnoringFailure(StatementRunner run)
+{
+    try {
+        co_await run(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // Either a failure that led here is the one to report, or nothing
+        // was open to roll back.
+    }
 }
 
 QCoro::Task<CommitOutcome> EditCommitter::commitEdits(StatementRunner run, SqlDialect dialect, QList<DatabaseEditPtr> edits)

@@ -48,6 +48,9 @@ public:
     // applied, when the catalogue cannot be read or an edit cannot be carried
     // out on this database (DatabaseError::unsupportedOperation).
     static QCoro::Task<CommitOutcome> commitEdits(StatementRunner run, SqlDialect dialect, QList<DatabaseEditPtr> edits);
+
+    // Sends "ROLLBACK"; its failure is not reported.
+    static QCoro::Task<void> rollBackIgnoringFailure(StatementRunner run);
 };
 
 }  // namespace vorn

@@ -15,15 +15,6 @@ bool endsTheTransaction(const QString& statement)
     return statement == QLatin1String("BEGIN") || statement == QLatin1String("COMMIT");
 }
 
-QCoro::Task<void> sendRollbackIgnoringFailure(std::shared_ptr<DatabaseSession> session)
-{
-    try {
-        co_await session->executeQuery(QStringLiteral("ROLLBACK"));
-    } catch (...) {
-        // Nothing may have been open; the commit goes on either way.
-    }
-}
-
 TableCommitOutcome failure(QString message, std::optional<QString> sql)
 {
     TableCommitOutcome outcome;
@@ -62,9 +53,10 @@ QCoro::Task<TableCommitOutcome> TableEditCommit::commit(std::shared_ptr<Database
     if (driver->isConnected() && driver->isInTransaction())
         co_return failure(openTransactionMessage, batch);
 
-    co_await sendRollbackIgnoringFailure(session);
-    QCoro::Task<CommitOutcome> run = EditCommitter::commit(sessionStatementRunner(session), dialect, plan);
-    const CommitOutcome committed = co_await std::move(run);
+    const StatementRunner run = sessionStatementRunner(session);
+    co_await EditCommitter::rollBackIgnoringFailure(run);
+    QCoro::Task<CommitOutcome> commit = EditCommitter::commit(run, dialect, plan);
+    const CommitOutcome committed = co_await std::move(commit);
     if (const std::optional<EditCommitError>& error = committed.error) {
         const QString sql = endsTheTransaction(error->statement()) ? batch : error->statement();
         co_return failure(databaseErrorMessage(error->cause()), sql);

@@ -69,13 +69,6 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     return alert;
 }
 
-// The schema of the sidebar's edits: the session's current one, none when empty.
-std::optional<QString> editSchema(const DatabaseSession& session)
-{
-    const QString& schema = session.currentSchema();
-    return schema.isEmpty() ? std::nullopt : std::optional(schema);
-}
-
 // Old table name to new name, for the renames among the edits that ran.
 QHash<QString, QString> renamesCarriedOut(const QList<DatabaseEditPtr>& edits, const QSet<QUuid>& appliedIds)
 {
@@ -438,13 +431,13 @@ void MainDatabaseView::showSwitchWarning()
 void MainDatabaseView::queueTruncate(const QString& tableName)
 {
     m_editBuffer->truncateTable(std::make_shared<TruncateTableEdit>(
-        DatabaseEdit::Header::fresh(tableName, editSchema(*m_session)), false, false));
+        DatabaseEdit::Header::fresh(tableName, m_session->editSchema()), false, false));
 }
 
 void MainDatabaseView::queueDrop(const QString& tableName)
 {
     m_editBuffer->dropTable(std::make_shared<DropTableEdit>(
-        DatabaseEdit::Header::fresh(tableName, editSchema(*m_session)), false, true));
+        DatabaseEdit::Header::fresh(tableName, m_session->editSchema()), false, true));
 }
 
 void MainDatabaseView::sessionErrorChanged()

@@ -43,13 +43,6 @@ QColor placeholderStripeColor()
     return color;
 }
 
-// The schema a page of the session is read from: the current one, none when empty.
-std::optional<QString> schemaOf(const DatabaseSession& session)
-{
-    const QString& schema = session.currentSchema();
-    return schema.isEmpty() ? std::nullopt : std::optional(schema);
-}
-
 // The end of a commit of the session, however the commit ends.
 class SessionCommitLock {
 public:
@@ -290,7 +283,7 @@ QCoro::Task<void> TableBrowserView::loadData()
 
     const QPointer<TableBrowserView> self(this);
     const std::shared_ptr<DatabaseSession> session = m_session;
-    const std::optional<QString> schema = schemaOf(*session);
+    const std::optional<QString> schema = session->editSchema();
     std::optional<QueryResult> page;
     std::exception_ptr failure;
     try {
@@ -715,8 +708,8 @@ QCoro::Task<void> TableBrowserView::runCommit()
 {
     if (m_isCommitting || m_session->isCommitting())
         co_return;
+    // Mirrors this tab's edits too.
     m_editBuffer.requestPendingEdits();
-    syncLegacyToEditBuffer();
     const std::shared_ptr<DatabaseSession> session = m_session;
     if (!session->beginCommit())
         co_return;
