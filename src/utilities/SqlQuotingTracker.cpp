@@ -6,9 +6,14 @@ namespace vorn {
 
 namespace {
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 bool isDollarTagCharacter(QChar c)
 {
-    return isSqlNameStart(c) || (c >= u'0' && c <= u'9');
+    return isSqlNameStart(c) || isAsciiDigit(c);
 }
 
 }  // namespace
@@ -26,7 +31,7 @@ SqlQuotingTracker::Place SqlQuotingTracker::placeAt(qsizetype target)
         return Place::insideText;  // an escape or a comment marker runs over it
     if (state == State::code) {
         // Between two characters of one name is no place to put a blank.
-        const bool insideOneName = insideName && target < text.size() && isSqlNameCharacter(text[target]);
+        const bool insideOneName = (insideName || insideNumber) && target < text.size() && isSqlNameCharacter(text[target]);
         return insideOneName ? Place::insideText : Place::code;
     }
     if (state == State::lineComment && (target == text.size() || text[target] == u'\n'))
@@ -86,7 +91,9 @@ void SqlQuotingTracker::stepInCode()
     const bool mysql = dialect == SqlDialect::mysql;
     const bool postgres = dialect == SqlDialect::postgres;
     const bool afterName = insideName;
+    const bool afterNumber = insideNumber;
     insideName = false;
+    insideNumber = false;
     if (c == u'\'') {
         // PostgreSQL reads backslash escapes only in E'...' literals.
         const bool escapeLiteral = postgres && afterName && nameStart == position - 1
@@ -130,8 +137,11 @@ void SqlQuotingTracker::stepInCode()
         state = State::dollarQuoted;
         position += tagLength;
     } else {
+        // Letters straight after digits belong to the number (1e5, 0x1F), as
+        // the lexer reads them, so 0E'...' holds no E'...' literal.
+        insideNumber = (isAsciiDigit(c) && !afterName) || (afterNumber && isSqlNameCharacter(c));
         // A "$" inside a name (a$b) belongs to the name.
-        insideName = isSqlNameStart(c) || (afterName && isSqlNameCharacter(c));
+        insideName = !insideNumber && (isSqlNameStart(c) || (afterName && isSqlNameCharacter(c)));
         if (insideName && !afterName)
             nameStart = position;
         ++position;

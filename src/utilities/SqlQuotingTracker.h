@@ -52,6 +52,7 @@ private:
     bool insideMysqlExecutableComment = false;
     bool rejected = false;
     bool insideName = false;  // the last character read was part of an unquoted name
+    bool insideNumber = false;  // ... was part of a number, or a letter straight after its digits
     qsizetype nameStart = 0;
     int commentDepth = 0;
     QStringView dollarTag;

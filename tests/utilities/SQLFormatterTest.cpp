@@ -97,6 +97,8 @@ const QList<FormatCase> meaningCases = {
      lines({"CREATE", "\tUSER 'bob'@'localhost', alice@'%'"})},
     {"a literal continued on the next line", QStringLiteral("SELECT 'a' 'b', 'c'\n'd' FROM t"),
      lines({"SELECT", "\t'a'", "\t'b',", "\t'c'", "\t'd'", "FROM", "\tt"})},
+    // The E of 0E belongs to the number, so what follows is a standard literal.
+    {"letters after digits", QStringLiteral("SELECT 0E'\\', 1 FROM t"), lines({"SELECT", "\t0E '\\',", "\t1", "FROM", "\tt"})},
     {"psql commands", QStringLiteral("\\echo Use \"CREATE EXTENSION x\"  to load. \\quit\nselect 1"),
      lines({"\\echo Use \"CREATE EXTENSION x\"  to load. \\quit", "SELECT", "\t1"})},
 };
