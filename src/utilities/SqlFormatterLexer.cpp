@@ -154,7 +154,7 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexAt(qsizetype start) const
         return {text[quote] == u'"' ? Kind::identifier : Kind::string, start, end, end, false};
     }
     if (isQuote(c)) {
-        const qsizetype end = withAtSuffixes(quotedEnd(start));
+        const qsizetype end = withAtSuffixes(quotedEnd(start, followsEscapePrefix(start)));
         return {c == u'\'' ? Kind::string : Kind::identifier, start, end, end, false};
     }
     if (c == u'$')
@@ -246,6 +246,15 @@ bool SqlFormatterLexer::startsLiteralPrefix(qsizetype start) const
     if (at(start + 1) == u'\'')
         return QStringView(u"EeXxBbNn").contains(c);
     return (c == u'U' || c == u'u') && at(start + 1) == u'&' && (at(start + 2) == u'\'' || at(start + 2) == u'"');
+}
+
+// A quote right after a lone E that ended the token before (@E'...'):
+// PostgreSQL reads the two as an escape literal.
+bool SqlFormatterLexer::followsEscapePrefix(qsizetype quote) const
+{
+    if (text[quote] != u'\'' || quote < 1 || (text[quote - 1] != u'E' && text[quote - 1] != u'e'))
+        return false;
+    return quote < 2 || !isSqlNameCharacter(text[quote - 2]);
 }
 
 bool SqlFormatterLexer::startsNumber(qsizetype start) const

@@ -65,6 +65,7 @@ private:
     qsizetype wordEnd(qsizetype start) const;
     qsizetype withAtSuffixes(qsizetype end) const;
     bool startsLiteralPrefix(qsizetype start) const;
+    bool followsEscapePrefix(qsizetype quote) const;
     bool startsNumber(qsizetype start) const;
     QChar at(qsizetype index) const;
     void skipWhitespace();

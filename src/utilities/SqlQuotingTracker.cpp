@@ -32,11 +32,20 @@ SqlQuotingTracker::Place SqlQuotingTracker::placeAt(qsizetype target)
     if (state == State::code) {
         // Between two characters of one name is no place to put a blank.
         const bool insideOneName = (insideName || insideNumber) && target < text.size() && isSqlNameCharacter(text[target]);
-        return insideOneName ? Place::insideText : Place::code;
+        return insideOneName || splitsLiteralPrefix(target) ? Place::insideText : Place::code;
     }
     if (state == State::lineComment && (target == text.size() || text[target] == u'\n'))
         return Place::lineCommentEnd;
     return Place::insideText;
+}
+
+// PostgreSQL reads a lone E, X, B or N before a quote as the literal's
+// prefix (E'\n', X'1F'), even where it ends a longer token of another
+// server's reading, as in @E'...': a blank between them changes the literal.
+bool SqlQuotingTracker::splitsLiteralPrefix(qsizetype target) const
+{
+    return dialect == SqlDialect::postgres && insideName && nameStart == target - 1 && at(target) == u'\''
+        && QStringView(u"EeXxBbNn").contains(text[target - 1]);
 }
 
 bool SqlQuotingTracker::readsToTheEnd()

@@ -41,6 +41,7 @@ private:
     void stepInDollarQuotes();
     void enterQuotes(State quotes, bool backslashEscapes);
     bool startsMysqlLineComment() const;
+    bool splitsLiteralPrefix(qsizetype target) const;
     qsizetype dollarTagLength() const;
     QChar at(qsizetype index) const;
 

@@ -99,6 +99,8 @@ const QList<FormatCase> meaningCases = {
      lines({"SELECT", "\t'a'", "\t'b',", "\t'c'", "\t'd'", "FROM", "\tt"})},
     // The E of 0E belongs to the number, so what follows is a standard literal.
     {"letters after digits", QStringLiteral("SELECT 0E'\\', 1 FROM t"), lines({"SELECT", "\t0E '\\',", "\t1", "FROM", "\tt"})},
+    // PostgreSQL reads @E'\'' as @ and an escape literal, whatever MySQL reads.
+    {"a lone E before a quote", QStringLiteral("SELECT @E'\\'' FROM t"), lines({"SELECT", "\t@E'\\''", "FROM", "\tt"})},
     {"psql commands", QStringLiteral("\\echo Use \"CREATE EXTENSION x\"  to load. \\quit\nselect 1"),
      lines({"\\echo Use \"CREATE EXTENSION x\"  to load. \\quit", "SELECT", "\t1"})},
 };
