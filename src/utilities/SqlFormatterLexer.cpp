@@ -74,7 +74,11 @@ bool mayEndInPlusOrMinus(QStringView op)
 }  // namespace
 
 SqlFormatterLexer::SqlFormatterLexer(QStringView text, qsizetype start, const QList<SqlDialect>& dialects)
-    : text(text), position(start), backslashEscapes(dialects == QList<SqlDialect>{SqlDialect::mysql})
+    : text(text),
+      position(start),
+      backslashEscapes(dialects == QList<SqlDialect>{SqlDialect::mysql}),
+      readsPostgres(dialects.contains(SqlDialect::postgres)),
+      readsMysql(dialects.contains(SqlDialect::mysql))
 {
     for (SqlDialect dialect : dialects)
         trackers.emplace_back(dialect, text, start);
@@ -145,6 +149,8 @@ SqlFormatterLexer::Lexed SqlFormatterLexer::lexAt(qsizetype start) const
     if ((c == u'-' && next == u'-') || c == u'#' || c == u'\\')
         return lexToLineEnd(start);
     if (c == u'/' && next == u'*') {
+        if (const qsizetype markerEnd = mysqlCodeCommentMarkerEnd(start); markerEnd > start)
+            return {Kind::comment, start, markerEnd, markerEnd, false};
         const qsizetype end = blockCommentEnd(start);
         return {Kind::comment, start, end, end, false};
     }
@@ -213,6 +219,20 @@ qsizetype SqlFormatterLexer::blockCommentEnd(qsizetype start) const
     return text.size();
 }
 
+// MySQL runs what /*! ... */ holds as code. Its opening marker, with the
+// server version that may follow it (/*!50001, /*M!100100), is a comment
+// token of its own, and "*/" ends up an operator.
+qsizetype SqlFormatterLexer::mysqlCodeCommentMarkerEnd(qsizetype start) const
+{
+    const qsizetype bang = at(start + 2) == u'M' ? start + 3 : start + 2;
+    if (!readsMysql || at(bang) != u'!')
+        return start;
+    qsizetype end = bang + 1;
+    while (isAsciiDigit(at(end)))
+        ++end;
+    return end;
+}
+
 qsizetype SqlFormatterLexer::quotedEnd(qsizetype quote, bool escapeLiteral) const
 {
     const QChar mark = text[quote];
@@ -252,7 +272,7 @@ bool SqlFormatterLexer::startsLiteralPrefix(qsizetype start) const
 // PostgreSQL reads the two as an escape literal.
 bool SqlFormatterLexer::followsEscapePrefix(qsizetype quote) const
 {
-    if (text[quote] != u'\'' || quote < 1 || (text[quote - 1] != u'E' && text[quote - 1] != u'e'))
+    if (!readsPostgres || text[quote] != u'\'' || quote < 1 || (text[quote - 1] != u'E' && text[quote - 1] != u'e'))
         return false;
     return quote < 2 || !isSqlNameCharacter(text[quote - 2]);
 }

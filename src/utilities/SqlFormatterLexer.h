@@ -62,6 +62,7 @@ private:
     // After the closing quote; E'...' literals take backslash escapes.
     qsizetype quotedEnd(qsizetype quote, bool escapeLiteral = false) const;
     qsizetype blockCommentEnd(qsizetype start) const;
+    qsizetype mysqlCodeCommentMarkerEnd(qsizetype start) const;
     qsizetype wordEnd(qsizetype start) const;
     qsizetype withAtSuffixes(qsizetype end) const;
     bool startsLiteralPrefix(qsizetype start) const;
@@ -74,6 +75,8 @@ private:
     qsizetype position;
     std::vector<SqlQuotingTracker> trackers;
     bool backslashEscapes = false;  // inside quotes, as only MySQL reads them
+    bool readsPostgres = false;
+    bool readsMysql = false;
 };
 
 }  // namespace vorn

@@ -101,6 +101,9 @@ const QList<FormatCase> meaningCases = {
     {"letters after digits", QStringLiteral("SELECT 0E'\\', 1 FROM t"), lines({"SELECT", "\t0E '\\',", "\t1", "FROM", "\tt"})},
     // PostgreSQL reads @E'\'' as @ and an escape literal, whatever MySQL reads.
     {"a lone E before a quote", QStringLiteral("SELECT @E'\\'' FROM t"), lines({"SELECT", "\t@E'\\''", "FROM", "\tt"})},
+    // MySQL runs what /*! ... */ holds, so it is laid out as code.
+    {"MySQL's executable comments", QStringLiteral("SELECT 'it\\'s' /*!50001 , b */ FROM t"),
+     lines({"SELECT", "\t'it\\'s' /*!50001,", "\tb */", "FROM", "\tt"})},
     {"psql commands", QStringLiteral("\\echo Use \"CREATE EXTENSION x\"  to load. \\quit\nselect 1"),
      lines({"\\echo Use \"CREATE EXTENSION x\"  to load. \\quit", "SELECT", "\t1"})},
 };
