@@ -77,8 +77,7 @@ SqlFormatterLexer::SqlFormatterLexer(QStringView text, qsizetype start, const QL
     : text(text),
       position(start),
       backslashEscapes(dialects == QList<SqlDialect>{SqlDialect::mysql}),
-      readsPostgres(dialects.contains(SqlDialect::postgres)),
-      readsMysql(dialects.contains(SqlDialect::mysql))
+      readsPostgres(dialects.contains(SqlDialect::postgres))
 {
     for (SqlDialect dialect : dialects)
         trackers.emplace_back(dialect, text, start);
@@ -221,11 +220,12 @@ qsizetype SqlFormatterLexer::blockCommentEnd(qsizetype start) const
 
 // MySQL runs what /*! ... */ holds as code. Its opening marker, with the
 // server version that may follow it (/*!50001, /*M!100100), is a comment
-// token of its own, and "*/" ends up an operator.
+// token of its own, and "*/" ends up an operator. Where another server reads
+// a comment, its tracker joins the pieces again.
 qsizetype SqlFormatterLexer::mysqlCodeCommentMarkerEnd(qsizetype start) const
 {
     const qsizetype bang = at(start + 2) == u'M' ? start + 3 : start + 2;
-    if (!readsMysql || at(bang) != u'!')
+    if (at(bang) != u'!')
         return start;
     qsizetype end = bang + 1;
     while (isAsciiDigit(at(end)))

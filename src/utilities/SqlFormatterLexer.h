@@ -76,7 +76,6 @@ private:
     std::vector<SqlQuotingTracker> trackers;
     bool backslashEscapes = false;  // inside quotes, as only MySQL reads them
     bool readsPostgres = false;
-    bool readsMysql = false;
 };
 
 }  // namespace vorn
