@@ -304,13 +304,13 @@ QString SQLFormatter::format(const QString& text)
     const FormatOptions options{QStringLiteral("\t"), true};
     // A server that rejects the text as unterminated (PostgreSQL, say, for
     // MySQL's 'O\'Brien') need not read it the same way afterwards, as long
-    // as it still rejects it. Otherwise every server's reading is kept.
+    // as it still rejects it. Where the layout would make some server read
+    // it to its end after all, the text is left as it is. Since the layout
+    // depends only on the tokens, formatting again then changes nothing.
     const QList<SqlDialect> readers = SqlFormatterLexer::dialectsReadingToTheEnd(trimmed);
     QString formatted = formatFor(tokenizeFor(trimmed, readers), options, readers);
-    if (readers != SqlFormatterLexer::allDialects() && SqlFormatterLexer::dialectsReadingToTheEnd(formatted) != readers) {
-        const QList<SqlDialect> all = SqlFormatterLexer::allDialects();
-        formatted = formatFor(tokenizeFor(trimmed, all), options, all);
-    }
+    if (readers != SqlFormatterLexer::allDialects() && SqlFormatterLexer::dialectsReadingToTheEnd(formatted) != readers)
+        return trimmed;
     return formatted;
 }
 
