@@ -27,11 +27,6 @@ constexpr std::u16string_view allKeywords[] = {
 };
 constexpr qsizetype longestKeyword = 10;
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 bool isQuote(QChar c)
 {
     return c == u'\'' || c == u'"' || c == u'`';

@@ -8,6 +8,11 @@ namespace vorn {
 // and every character beyond ASCII that is not a blank may start one; digits
 // and "$" may follow. The formatter's tokenizer and its dialect trackers must
 // agree on these.
+inline bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 inline bool isSqlNameStart(QChar c)
 {
     const char16_t u = c.unicode();
@@ -16,8 +21,7 @@ inline bool isSqlNameStart(QChar c)
 
 inline bool isSqlNameCharacter(QChar c)
 {
-    const char16_t u = c.unicode();
-    return isSqlNameStart(c) || (u >= '0' && u <= '9') || u == '$';
+    return isSqlNameStart(c) || isAsciiDigit(c) || c == u'$';
 }
 
 }  // namespace vorn

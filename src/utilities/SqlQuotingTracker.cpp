@@ -6,11 +6,6 @@ namespace vorn {
 
 namespace {
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 bool isDollarTagCharacter(QChar c)
 {
     return isSqlNameStart(c) || isAsciiDigit(c);
