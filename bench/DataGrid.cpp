@@ -8,6 +8,7 @@
 // every row deleted under 200 ms; no scroll frame over 16 ms in model and
 // delegate; a 1,000 x 500 page of 20-character values sizes its columns in
 // under 100 ms. The memory the grid adds to the page is printed as well.
+#include "FastestRuns.h"
 #include "models/AppSettings.h"
 #include "utilities/PreferencesStore.h"
 #include "views/main/DataGridView.h"
@@ -300,35 +301,16 @@ void reportMemory()
               << double(deletedBytes) / pageRows << " bytes per row (the deleted set and its undo entry)\n";
 }
 
-// Keeps each benchmark's fastest repetition for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double milliseconds = run.GetAdjustedRealTime();
-            const auto known = fastest.find(name);
-            if (known == fastest.end() || milliseconds < known->second)
-                fastest[name] = milliseconds;
-        }
-    }
-
-    void printRatio(const std::string& what, const char* target) const
-    {
-        const auto bare = fastest.find("BM_" + what + "_Bare");
-        const auto grid = fastest.find("BM_" + what + "_Grid");
-        if (bare == fastest.end() || grid == fastest.end())
-            return;
-        std::cout << what << ": grid " << grid->second << " ms, bare view " << bare->second << " ms, ratio "
-                  << grid->second / bare->second << " (" << target << ")\n";
-    }
-
-    std::map<std::string, double> fastest;
-};
+// The grid's fastest repetition against the bare view's.
+void printRatio(const std::map<std::string, double>& fastest, const std::string& what, const char* target)
+{
+    const auto bare = fastest.find("BM_" + what + "_Bare");
+    const auto grid = fastest.find("BM_" + what + "_Grid");
+    if (bare == fastest.end() || grid == fastest.end())
+        return;
+    std::cout << what << ": grid " << grid->second << " ms, bare view " << bare->second << " ms, ratio "
+              << grid->second / bare->second << " (" << target << ")\n";
+}
 
 }  // namespace
 
@@ -359,11 +341,11 @@ int main(int argc, char** argv)
             ->Repetitions(3)
             ->UseRealTime();
 
-    RatioReporter reporter;
+    bench::FastestRepetitionReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("ShowPage", "target <= 2, grid under 100 ms");
-    reporter.printRatio("SelectAll", "target: grid under 50 ms");
-    reporter.printRatio("ScrollFrame", "target: slowest grid frame under 16 ms");
+    printRatio(reporter.fastest, "ShowPage", "target <= 2, grid under 100 ms");
+    printRatio(reporter.fastest, "SelectAll", "target: grid under 50 ms");
+    printRatio(reporter.fastest, "ScrollFrame", "target: slowest grid frame under 16 ms");
     std::cout << "Targets: MarkAllDeleted under 200 ms, SizeWideColumns under 100 ms; AutoSizeColumn over "
               << pageRows << " rows is not timed\n";
     reportMemory();

@@ -37,4 +37,25 @@ public:
     std::map<std::string, double> milliseconds;
 };
 
+// Prints as usual and keeps the fastest repetition of every benchmark that
+// reports each repetition, in its own time unit, by its name and arguments
+// ("rawStepLoopnomutex:1"). Repetitions that failed are left out.
+class FastestRepetitionReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name + run.run_name.args;
+            const auto known = fastest.find(name);
+            if (known == fastest.end() || run.GetAdjustedRealTime() < known->second)
+                fastest[name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    std::map<std::string, double> fastest;
+};
+
 }  // namespace vorn::bench

@@ -7,6 +7,7 @@
 // result's memory at most 2 x (UTF-8 bytes of its cells + 8 bytes per cell).
 // The raw loop runs on a default handle and on one opened like the driver's
 // (SQLITE_OPEN_NOMUTEX); both ratios are printed.
+#include "FastestRuns.h"
 #include "database/drivers/SQLite.h"
 #include "services/QueryLog.h"
 
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <iostream>
 #include <malloc.h>
-#include <map>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -189,25 +189,6 @@ void reportResultMemory()
     QueryLog::shared().clear();
 }
 
-// Keeps each benchmark's fastest repetition so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name + run.run_name.args;
-            const auto known = fastest.find(name);
-            if (known == fastest.end() || run.GetAdjustedRealTime() < known->second)
-                fastest[name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> fastest;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -216,7 +197,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bigTablePath();
 
-    RatioReporter reporter;
+    bench::FastestRepetitionReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto driver = reporter.fastest.find("driverExecuteQuery");
     for (const char* raw : {"rawStepLoopnomutex:0", "rawStepLoopnomutex:1"}) {

@@ -7,6 +7,7 @@
 // Target: the browser adds at most 20% to the driver alone (ratio <= 1.2) on
 // each database. The tables are analysed, so the browser's row count is the
 // catalogue estimate it uses by default.
+#include "FastestRuns.h"
 #include "database/DatabaseDriverFactory.h"
 #include "models/AppSettings.h"
 #include "models/EditBuffer.h"
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <iostream>
-#include <map>
 
 using namespace vorn;
 
@@ -206,24 +206,6 @@ void driverSendsTheSamePages(benchmark::State& state, Database database)
     awaitVoid(driver->disconnect());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const auto known = fastest.find(name);
-            if (known == fastest.end() || run.GetAdjustedRealTime() < known->second)
-                fastest[name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    std::map<std::string, double> fastest;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -256,7 +238,7 @@ int main(int argc, char** argv)
             ->Repetitions(3);
     }
 
-    RatioReporter reporter;
+    bench::FastestRepetitionReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Database& database : all) {
         const auto browser = reporter.fastest.find("browser/" + database.name);

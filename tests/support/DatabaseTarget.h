@@ -72,4 +72,14 @@ inline std::shared_ptr<DatabaseDriver> connectedAdmin(const Connection& connecti
     return admin;
 }
 
+// Makes the admin connection usable for a test's clean-up again: the test
+// may have lost it or left a transaction open on it.
+inline void readyAdminForCleanUp(DatabaseDriver& admin)
+{
+    if (!admin.isConnected())
+        await(admin.reconnect());
+    if (admin.isInTransaction())
+        await(admin.executeQuery(QStringLiteral("ROLLBACK")));
+}
+
 }  // namespace vorn::test

@@ -71,10 +71,7 @@ protected:
         if (m_session)
             await(m_session->disconnect(false));
         if (m_admin) {
-            if (!m_admin->isConnected())
-                await(m_admin->reconnect());
-            if (m_admin->isInTransaction())
-                admin("ROLLBACK");
+            readyAdminForCleanUp(*m_admin);
             for (const QString& table : {m_table, m_other, m_renamed})
                 admin("DROP TABLE IF EXISTS " + quoted(table));
             await(m_admin->disconnect());

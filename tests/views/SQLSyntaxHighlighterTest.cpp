@@ -14,26 +14,6 @@ using vorn::SqlSyntaxScanner;
 
 namespace {
 
-QColor colourOf(const SQLEditorTheme& theme, SqlSyntaxScanner::Kind kind)
-{
-    using Kind = SqlSyntaxScanner::Kind;
-    switch (kind) {
-    case Kind::keyword:
-        return theme.keyword;
-    case Kind::function:
-        return theme.function;
-    case Kind::string:
-        return theme.string;
-    case Kind::number:
-        return theme.number;
-    case Kind::comment:
-        return theme.comment;
-    case Kind::operatorCharacter:
-        return theme.operatorColor;
-    }
-    return {};
-}
-
 // The foreground colour the highlighter gave each character of the document
 // (line feeds excluded: they belong to no block).
 QList<QColor> shownColours(const QTextDocument& document)
@@ -61,7 +41,7 @@ QList<QColor> expectedColours(const QString& text, const SQLEditorTheme& theme)
     SqlSyntaxScanner::scan(text, SqlSyntaxScanner::State::code, spans);
     for (const SqlSyntaxScanner::Span& span : spans) {
         for (qsizetype i = span.start; i < span.start + span.length; ++i)
-            colours[i] = colourOf(theme, span.kind);
+            colours[i] = theme.colour(span.kind);
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'\n')

@@ -75,10 +75,7 @@ protected:
         if (m_session)
             await(m_session->disconnect(false));
         if (m_admin) {
-            if (!m_admin->isConnected())
-                await(m_admin->reconnect());
-            if (m_admin->isInTransaction())
-                admin("ROLLBACK");
+            readyAdminForCleanUp(*m_admin);
             for (auto table = m_tables.crbegin(); table != m_tables.crend(); ++table)
                 admin("DROP TABLE IF EXISTS " + quoted(*table));
             if (!m_schema.isEmpty())

@@ -43,4 +43,24 @@ const SQLEditorTheme& SQLEditorTheme::light()
     return theme;
 }
 
+QColor SQLEditorTheme::colour(SqlSyntaxScanner::Kind kind) const
+{
+    using Kind = SqlSyntaxScanner::Kind;
+    switch (kind) {
+    case Kind::keyword:
+        return keyword;
+    case Kind::function:
+        return function;
+    case Kind::string:
+        return string;
+    case Kind::number:
+        return number;
+    case Kind::comment:
+        return comment;
+    case Kind::operatorCharacter:
+        return operatorColor;
+    }
+    return text;
+}
+
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utilities/SqlSyntaxScanner.h"
+
 #include <QColor>
 
 namespace vorn {
@@ -19,6 +21,9 @@ struct SQLEditorTheme {
 
     static const SQLEditorTheme& dark();
     static const SQLEditorTheme& light();
+
+    // The colour of a kind of text the scanner marks.
+    QColor colour(SqlSyntaxScanner::Kind kind) const;
 
     bool operator==(const SQLEditorTheme&) const = default;
 };

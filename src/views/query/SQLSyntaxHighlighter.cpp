@@ -7,25 +7,6 @@ namespace {
 using Kind = SqlSyntaxScanner::Kind;
 using State = SqlSyntaxScanner::State;
 
-QColor colourOf(const SQLEditorTheme& theme, Kind kind)
-{
-    switch (kind) {
-    case Kind::keyword:
-        return theme.keyword;
-    case Kind::function:
-        return theme.function;
-    case Kind::string:
-        return theme.string;
-    case Kind::number:
-        return theme.number;
-    case Kind::comment:
-        return theme.comment;
-    case Kind::operatorCharacter:
-        return theme.operatorColor;
-    }
-    return theme.text;
-}
-
 }  // namespace
 
 SQLSyntaxHighlighter::SQLSyntaxHighlighter(const SQLEditorTheme& theme, QTextDocument* document)
@@ -33,7 +14,7 @@ SQLSyntaxHighlighter::SQLSyntaxHighlighter(const SQLEditorTheme& theme, QTextDoc
 {
     for (Kind kind : {Kind::keyword, Kind::function, Kind::string, Kind::number, Kind::comment, Kind::operatorCharacter}) {
         QTextCharFormat format;
-        format.setForeground(colourOf(theme, kind));
+        format.setForeground(theme.colour(kind));
         kindFormats.append(format);
     }
 }
