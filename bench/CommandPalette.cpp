@@ -5,6 +5,7 @@
 // keystroke against that frame and against the plain search, and exits
 // non-zero when a keystroke takes longer than a frame.
 #include "FastestRuns.h"
+#include "TableNames.h"
 #include "models/AppSettings.h"
 #include "utilities/FuzzySearch.h"
 #include "utilities/PreferencesStore.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -27,18 +27,10 @@ namespace {
 constexpr int tableCount = 10000;
 constexpr double frameMilliseconds = 1000.0 / 60;
 
-QStringList tableNames(int count)
+// The palette lists the names sorted, as the sidebar holds them.
+QStringList sortedTableNames()
 {
-    const QStringList words = {"order", "customer", "item", "user", "invoice", "product", "stock", "audit",
-                               "payment", "shipment", "record", "session", "account", "address", "ledger"};
-    QRandomGenerator random(7);
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const QString& first = words[random.bounded(words.size())];
-        const QString& second = words[random.bounded(words.size())];
-        names.append(first + u'_' + second + QStringLiteral("s_") + QString::number(random.bounded(1000)));
-    }
+    QStringList names = bench::tableNames(tableCount);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -54,7 +46,7 @@ const QStringList& keystrokes()
 
 void BM_FuzzySearch(benchmark::State& state)
 {
-    const QStringList names = tableNames(tableCount);
+    const QStringList names = sortedTableNames();
     qsizetype next = 0;
     for (auto _ : state) {
         const QList<FuzzySearch::Match> matches = FuzzySearch::search(keystrokes()[next], names, false);
@@ -67,7 +59,7 @@ BENCHMARK(BM_FuzzySearch)->Apply(bench::fastestOfFive<benchmark::kMicrosecond>);
 // The search the palette makes: over names folded once, when it opened.
 void BM_PreparedFuzzySearch(benchmark::State& state)
 {
-    const FuzzySearch::PreparedItems names(tableNames(tableCount), false);
+    const FuzzySearch::PreparedItems names(sortedTableNames(), false);
     qsizetype next = 0;
     for (auto _ : state) {
         const QList<FuzzySearch::Match> matches = FuzzySearch::search(keystrokes()[next], names);
@@ -81,7 +73,7 @@ void BM_PaletteKeystroke(benchmark::State& state)
 {
     QWidget window;
     window.resize(CommandPaletteView::panelWidth, CommandPaletteView::panelHeight);
-    CommandPaletteView panel(tableNames(tableCount), [](const QString&) {}, [] {}, AppSettings::shared(), &window);
+    CommandPaletteView panel(sortedTableNames(), [](const QString&) {}, [] {}, AppSettings::shared(), &window);
     window.show();
     QApplication::processEvents();
     qsizetype next = 0;
@@ -99,7 +91,7 @@ BENCHMARK(BM_PaletteKeystroke)->Apply(bench::fastestOfFive<benchmark::kMicroseco
 // Opening the palette: the panel with every name, shown and painted once.
 void BM_PaletteOpen(benchmark::State& state)
 {
-    const QStringList names = tableNames(tableCount);
+    const QStringList names = sortedTableNames();
     QWidget window;
     window.resize(CommandPaletteView::panelWidth, CommandPaletteView::panelHeight);
     window.show();

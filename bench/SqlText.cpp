@@ -3,10 +3,10 @@
 // linearly: the program prints each 10x time ratio against its limit of 15,
 // comparing the fastest of five repetitions (the one least disturbed by
 // other work on the machine), and exits non-zero when a ratio exceeds it.
+#include "TableNames.h"
 #include "utilities/FuzzySearch.h"
 #include "utilities/SqlStatementSplitter.h"
 
-#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <iostream>
@@ -39,21 +39,6 @@ QString script(int statements)
     return text;
 }
 
-QStringList tableNames(int count)
-{
-    const QStringList words = {"order", "customer", "item", "user", "invoice", "product", "stock", "audit",
-                               "payment", "shipment", "record", "session", "account", "address", "ledger"};
-    QRandomGenerator random(7);
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const QString& first = words[random.bounded(words.size())];
-        const QString& second = words[random.bounded(words.size())];
-        names.append(first + u'_' + second + QStringLiteral("s_") + QString::number(random.bounded(1000)));
-    }
-    return names;
-}
-
 void fastestOfFive(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -77,7 +62,7 @@ BENCHMARK(BM_SplitScript)->Arg(baseStatements)->Arg(10 * baseStatements)->Apply(
 
 void BM_FuzzySearchTableNames(benchmark::State& state)
 {
-    const QStringList names = tableNames(int(state.range(0)));
+    const QStringList names = bench::tableNames(int(state.range(0)));
     for (auto _ : state) {
         const QList<FuzzySearch::Match> matches = FuzzySearch::search(QStringLiteral("ord"), names, false);
         benchmark::DoNotOptimize(matches.data());
