@@ -11,7 +11,7 @@
 #include "FastestRuns.h"
 #include "models/AppSettings.h"
 #include "utilities/PreferencesStore.h"
-#include "views/main/DataGridView.h"
+#include "views/grid/DataGridView.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

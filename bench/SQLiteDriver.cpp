@@ -9,7 +9,7 @@
 // (SQLITE_OPEN_NOMUTEX); both ratios are printed.
 #include "FastestRuns.h"
 #include "database/drivers/SQLite.h"
-#include "services/QueryLog.h"
+#include "database/QueryLog.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

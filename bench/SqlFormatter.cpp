@@ -2,7 +2,7 @@
 // formats in under a second, and a 1 MB script colours in an editor within
 // twice the time of a highlighter that only splits lines. Each runs beside
 // the same work at a tenth of the size; the ratios are printed at the end.
-#include "utilities/SQLFormatter.h"
+#include "sql/SQLFormatter.h"
 #include "views/query/SQLEditorTheme.h"
 #include "views/query/SQLSyntaxHighlighter.h"
 

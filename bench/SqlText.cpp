@@ -5,7 +5,7 @@
 // other work on the machine), and exits non-zero when a ratio exceeds it.
 #include "TableNames.h"
 #include "utilities/FuzzySearch.h"
-#include "utilities/SqlStatementSplitter.h"
+#include "sql/SqlStatementSplitter.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

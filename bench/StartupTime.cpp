@@ -7,9 +7,9 @@
 #include "app/VornApp.h"
 #include "models/AppSettings.h"
 #include "utilities/PreferencesStore.h"
-#include "views/main/DatabaseSidebarView.h"
-#include "views/main/MainDatabaseView.h"
-#include "views/main/SidebarTableModel.h"
+#include "views/sidebar/DatabaseSidebarView.h"
+#include "views/window/MainDatabaseView.h"
+#include "views/sidebar/SidebarTableModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,12 +14,12 @@
 #include "services/ConnectionManager.h"
 #include "services/DatabaseSession.h"
 #include "services/KeychainService.h"
-#include "services/QueryLog.h"
+#include "database/QueryLog.h"
 #include "utilities/PreferencesStore.h"
-#include "views/main/PageSizeBinding.h"
-#include "views/main/TabModel.h"
-#include "views/main/TableBrowserView.h"
-#include "views/main/TableTabBinding.h"
+#include "views/browser/PageSizeBinding.h"
+#include "views/tabs/TabModel.h"
+#include "views/browser/TableBrowserView.h"
+#include "views/tabs/TableTabBinding.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -7,8 +7,8 @@
 // deletes and exits non-zero when either takes longer.
 #include "FastestRuns.h"
 #include "models/EditBuffer.h"
-#include "views/main/DataGridEditState.h"
-#include "views/main/TableEditMirror.h"
+#include "views/grid/DataGridEditState.h"
+#include "views/browser/TableEditMirror.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

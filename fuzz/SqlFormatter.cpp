@@ -2,8 +2,8 @@
 // Neither may crash; formatting must keep every token (so formatting twice
 // changes nothing more), and scanning line by line must colour every
 // character as scanning the whole text does.
-#include "utilities/SQLFormatter.h"
-#include "utilities/SqlSyntaxScanner.h"
+#include "sql/SQLFormatter.h"
+#include "sql/SqlSyntaxScanner.h"
 
 #include <QList>
 #include <QString>

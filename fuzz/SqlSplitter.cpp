@@ -2,9 +2,9 @@
 // functions. Nothing may crash, every statement must lie inside the text
 // between whole characters, in order and without overlapping, the caret
 // must find one of those statements, and a limit may only be appended.
-#include "utilities/DefaultRowLimit.h"
+#include "sql/DefaultRowLimit.h"
 #include "utilities/GraphemeClusters.h"
-#include "utilities/SqlStatementSplitter.h"
+#include "sql/SqlStatementSplitter.h"
 
 #include <cstdint>
 #include <cstdlib>

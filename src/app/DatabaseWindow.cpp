@@ -1,6 +1,6 @@
 #include "DatabaseWindow.h"
 
-#include "views/main/MainDatabaseView.h"
+#include "views/window/MainDatabaseView.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "DatabaseDriver.h"
 
-#include "DatabaseEditExecutor.h"
+#include "models/DatabaseEditExecutor.h"
 #include "DialectTables.h"
 
 namespace vorn {

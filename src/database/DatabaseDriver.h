@@ -6,7 +6,7 @@
 #include "QueryResult.h"
 #include "SSLMode.h"
 #include "SortDirection.h"
-#include "SqlDialect.h"
+#include "sql/SqlDialect.h"
 #include "StatementBuilder.h"
 #include "ValueRenderer.h"
 

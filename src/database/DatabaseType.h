@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SSLMode.h"
-#include "SqlDialect.h"
+#include "sql/SqlDialect.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DatabaseFeatures.h"
-#include "SqlDialect.h"
+#include "sql/SqlDialect.h"
 #include "ValueRenderer.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlDialect.h"
+#include "sql/SqlDialect.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "InsertRowEditWithID.h"
 #include "UpdateRowEdit.h"
 #include "database/DatabaseDriver.h"
-#include "database/DatabaseEditExecutor.h"
+#include "models/DatabaseEditExecutor.h"
 
 #include <QStringList>
 #include <memory>

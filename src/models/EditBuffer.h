@@ -19,7 +19,7 @@
 #include "TruncateTableEdit.h"
 #include "database/ColumnInfo.h"
 #include "database/IndexInfo.h"
-#include "database/SqlDialect.h"
+#include "sql/SqlDialect.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditValue.h"
-#include "database/SqlDialect.h"
+#include "sql/SqlDialect.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "DatabaseEdit.h"
 #include "EditStatement.h"
-#include "database/SqlDialect.h"
+#include "sql/SqlDialect.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "EditCommitter.h"
 
-#include "database/DatabaseEditExecutor.h"
+#include "models/DatabaseEditExecutor.h"
 #include "database/DatabaseError.h"
 
 #include <algorithm>

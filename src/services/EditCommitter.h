@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditCommitError.h"
-#include "database/SqlDialect.h"
+#include "sql/SqlDialect.h"
 #include "database/StatementRunner.h"
 #include "models/EditStatement.h"
 

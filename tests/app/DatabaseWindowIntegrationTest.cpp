@@ -5,9 +5,9 @@
 #include "models/AppSettings.h"
 #include "services/DatabaseSession.h"
 #include "services/KeychainService.h"
-#include "views/main/DatabaseSidebarView.h"
-#include "views/main/SidebarTableModel.h"
-#include "views/main/MainDatabaseView.h"
+#include "views/sidebar/DatabaseSidebarView.h"
+#include "views/sidebar/SidebarTableModel.h"
+#include "views/window/MainDatabaseView.h"
 
 #include "support/AwaitTask.h"
 #include "support/TemporaryPreferences.h"

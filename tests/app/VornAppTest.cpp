@@ -8,8 +8,8 @@
 #include "models/TruncateTableEdit.h"
 #include "services/ConnectionManager.h"
 #include "services/DatabaseSession.h"
-#include "views/main/DatabaseSidebarView.h"
-#include "views/main/MainDatabaseView.h"
+#include "views/sidebar/DatabaseSidebarView.h"
+#include "views/window/MainDatabaseView.h"
 
 #include "support/SqliteTestFile.h"
 #include "support/TemporaryPreferences.h"

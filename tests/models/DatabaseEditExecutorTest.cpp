@@ -1,4 +1,4 @@
-#include "database/DatabaseEditExecutor.h"
+#include "models/DatabaseEditExecutor.h"
 
 #include "EditFixtures.h"
 #include "TestColumns.h"

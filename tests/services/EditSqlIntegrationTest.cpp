@@ -2,11 +2,11 @@
 // PostgreSQL (search path and a schema of its own), MariaDB and a SQLite
 // file; then read back through the catalogue and the data.
 #include "database/DatabaseDriverFactory.h"
-#include "database/DatabaseEditExecutor.h"
+#include "models/DatabaseEditExecutor.h"
 #include "database/DatabaseError.h"
 #include "models/EditBuffer.h"
 #include "models/EditSqlText.h"
-#include "../models/EditFixtures.h"
+#include "models/EditFixtures.h"
 #include "services/EditCommitter.h"
 #include "support/AwaitTask.h"
 #include "support/TestEnvironment.h"

@@ -6,7 +6,7 @@
 #include "database/DatabaseError.h"
 #include "database/StatementBuilder.h"
 #include "database/TlsSettings.h"
-#include "services/QueryLog.h"
+#include "database/QueryLog.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "SQLite.h"
 
 #include "database/CatalogueSort.h"
-#include "services/QueryLog.h"
+#include "database/QueryLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utilities/SqlSyntaxScanner.h"
+#include "sql/SqlSyntaxScanner.h"
 
 #include <QColor>
 

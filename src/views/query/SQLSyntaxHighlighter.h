@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SQLEditorTheme.h"
-#include "utilities/SqlSyntaxScanner.h"
+#include "sql/SqlSyntaxScanner.h"
 
 #include <QList>
 #include <QSyntaxHighlighter>

@@ -4,7 +4,7 @@
 #include "database/DatabaseError.h"
 #include "database/TlsSettings.h"
 #include "database/drivers/MySQL.h"
-#include "services/QueryLog.h"
+#include "database/QueryLog.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroTask>

@@ -7,7 +7,7 @@
 #include "database/PostgresError.h"
 #include "database/TlsSettings.h"
 #include "database/drivers/PostgreSQL.h"
-#include "services/QueryLog.h"
+#include "database/QueryLog.h"
 #include "support/AwaitTask.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 // The SQLite driver against real database files in temporary folders.
 #include "database/drivers/SQLite.h"
-#include "services/QueryLog.h"
+#include "database/QueryLog.h"
 #include "support/AwaitTask.h"
 #include "support/TestEnvironment.h"
 

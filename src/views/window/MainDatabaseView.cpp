@@ -1,0 +1,492 @@
+#include "views/window/MainDatabaseView.h"
+
+#include "views/sidebar/DatabaseSidebarView.h"
+#include "views/window/DatabaseSwitcher.h"
+#include "views/tabs/DatabaseTabBar.h"
+#include "views/browser/PageSizeBinding.h"
+#include "views/window/PendingChangesBar.h"
+#include "views/window/SQLPreviewSheet.h"
+#include "views/sidebar/SidebarSelection.h"
+#include "views/window/TabContentArea.h"
+#include "views/tabs/TabModel.h"
+#include "views/window/TabViewFactory.h"
+#include "views/window/WindowShortcuts.h"
+#include "views/AppNotifications.h"
+#include "database/DatabaseErrorMessage.h"
+#include "models/DropTableEdit.h"
+#include "models/EditBuffer.h"
+#include "models/RenameTableEdit.h"
+#include "models/TruncateTableEdit.h"
+#include "services/DatabaseSession.h"
+#include "services/EditCommitter.h"
+#include "views/commandpalette/CommandPaletteOverlay.h"
+#include "views/commandpalette/CommandPaletteView.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iostream>
+
+namespace vorn {
+
+namespace {
+// Runs on after the window that started it is gone; it holds the session.
+QCoro::Task<void> connectSession(std::shared_ptr<DatabaseSession> session)
+{
+    co_await session->connect();
+}
+
+// UTF-16 units in code-point order: surrogates (beyond U+FFFF) after U+E000–U+FFFF.
+char16_t codePointRank(QChar unit)
+{
+    if (unit.isSurrogate())
+        return char16_t(unit.unicode() + 0x2000);
+    return unit.unicode() >= 0xE000 ? char16_t(unit.unicode() - 0x800) : unit.unicode();
+}
+
+bool precedesByCodePoints(const QString& a, const QString& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](QChar x, QChar y) {
+        return codePointRank(x) < codePointRank(y);
+    });
+}
+
+QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message)
+{
+    auto* alert = new QMessageBox(parent);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(title);
+    alert->setText(title);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(message);
+    // Room for an error text of a few lines instead of a narrow column.
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 360px; }"));
+    return alert;
+}
+
+// Old table name to new name, for the renames among the edits that ran.
+QHash<QString, QString> renamesCarriedOut(const QList<DatabaseEditPtr>& edits, const QSet<QUuid>& appliedIds)
+{
+    QHash<QString, QString> renames;
+    for (const DatabaseEditPtr& edit : edits) {
+        const auto* rename = edit->as<RenameTableEdit>();
+        if (rename && rename->table && appliedIds.contains(edit->id))
+            renames.insert(*rename->table, rename->newName);
+    }
+    return renames;
+}
+
+QString commitFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EditCommitError& error) {
+        return error.description() + QStringLiteral("\n\nFailing statement:\n") + error.statement();
+    } catch (const std::exception& error) {
+        return databaseErrorMessage(error);
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred while committing the changes.");
+    }
+}
+}  // namespace
+
+MainDatabaseView::MainDatabaseView(std::shared_ptr<DatabaseSession> session, ConnectionManager& connectionManager,
+                                   AppSettings& settings, std::function<void()> onDisconnect, QWidget* parent)
+    : QWidget(parent)
+    , m_session(std::move(session))
+    , m_settings(settings)
+    , m_onDisconnect(std::move(onDisconnect))
+    , m_editBuffer(new EditBuffer(this))
+    , m_sidebarSelection(new SidebarSelection(this))
+    , m_tabModel(new TabModel(m_editBuffer, this))
+    , m_pageSize(new PageSizeBinding(m_session, connectionManager, this))
+    , m_viewFactory(std::make_unique<TabViewFactory>(
+          TabViewContext{m_session, m_editBuffer, &m_settings, m_tabModel, m_pageSize}))
+    , m_switcher(new DatabaseSwitcher(m_session, *m_tabModel, *m_editBuffer, this))
+{
+    setMinimumSize(900, 500);
+    buildLayout();
+    observeNotifications();
+    m_shortcuts = new WindowShortcuts(*this);
+    connect(m_session.get(), &DatabaseSession::errorMessageChanged, this, &MainDatabaseView::sessionErrorChanged);
+    connect(m_session.get(), &DatabaseSession::connectionChanged, this, &MainDatabaseView::titleChanged);
+    connect(m_tabModel, &TabModel::closeConfirmationRequested, this, [this] {
+        m_closeWarning = makeAlert(this, TabModel::closeWarningTitle(), m_tabModel->closeWarningMessage());
+        QPushButton* discard = m_closeWarning->addButton(QStringLiteral("Discard Changes"), QMessageBox::DestructiveRole);
+        m_closeWarning->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        connect(m_closeWarning, &QMessageBox::buttonClicked, this, [this, discard](QAbstractButton* button) {
+            if (button == discard)
+                m_tabModel->discardChangesAndClose();
+            else
+                m_tabModel->keepTabOpen();
+        });
+        m_closeWarning->open();
+    });
+}
+
+MainDatabaseView::~MainDatabaseView()
+{
+    // The tab views hold bindings into the tab model: they go first.
+    delete m_contentArea;
+}
+
+void MainDatabaseView::buildLayout()
+{
+    m_sidebar = new DatabaseSidebarView(m_session, m_settings, *m_editBuffer, *m_sidebarSelection, *m_tabModel);
+    m_sidebar->setMinimumWidth(250);
+    connectSidebar();
+
+    auto* detail = new QWidget;
+    m_tabBar = new DatabaseTabBar(*m_tabModel, *m_editBuffer, m_settings, detail);
+    m_contentArea = new TabContentArea(*m_tabModel, *m_viewFactory, m_settings, detail);
+    m_changesBar = new PendingChangesBar(*m_editBuffer, *m_tabModel, *m_session, m_settings, m_contentArea, detail);
+    connect(m_changesBar, &PendingChangesBar::previewClicked, this, [this] { setShowSQLPreview(true); });
+    connect(m_changesBar, &PendingChangesBar::discardClicked, this, &MainDatabaseView::discardAllChanges);
+    connect(m_changesBar, &PendingChangesBar::saveClicked, this, &MainDatabaseView::saveAllChanges);
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    detailLayout->addWidget(m_tabBar);
+    detailLayout->addWidget(m_contentArea, 1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_sidebar);
+    splitter->addWidget(detail);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({250, 950});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+}
+
+void MainDatabaseView::observeNotifications()
+{
+    // A notification concerns the window it was posted from: the active one.
+    AppNotifications& notifications = AppNotifications::shared();
+    connect(&notifications, &AppNotifications::saveAllChanges, this, [this] {
+        if (isActiveWindow())
+            saveAllChanges();
+    });
+    connect(&notifications, &AppNotifications::createNewTable, this, [this] {
+        if (isActiveWindow())
+            m_tabModel->openNewTableEditor();
+    });
+}
+
+QString MainDatabaseView::title() const
+{
+    const Connection& connection = m_session->connection();
+    const QString subtitle = connection.label ? toString(*connection.label) : connection.customLabel.value_or(QString());
+    return subtitle.isEmpty() ? connection.name : connection.name + QStringLiteral(" \u2014 ") + subtitle;
+}
+
+void MainDatabaseView::saveAllChanges()
+{
+    if (isCommitting())
+        return;
+    m_editBuffer->requestPendingEdits();
+    if (m_editBuffer->hasChanges()) {
+        commitAllChanges();
+        return;
+    }
+    for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
+        m_tabModel->requestCommit(tableName);
+}
+
+void MainDatabaseView::showCommandPalette()
+{
+    if (m_commandPaletteOverlay)
+        return;
+    m_commandPaletteOverlay = new CommandPaletteOverlay(
+        paletteTables(), [this](const QString& tableName) { openTableFromPalette(tableName); },
+        [this] { hideCommandPalette(); }, m_settings, this);
+    connect(m_session.get(), &DatabaseSession::tablesChanged, m_commandPaletteOverlay, [this] {
+        m_commandPaletteOverlay->panel().setTables(paletteTables());
+    });
+    m_commandPaletteOverlay->show();
+}
+
+bool MainDatabaseView::isCommandPaletteShown() const
+{
+    return m_commandPaletteOverlay != nullptr;
+}
+
+CommandPaletteOverlay* MainDatabaseView::commandPaletteOverlay() const
+{
+    return m_commandPaletteOverlay;
+}
+
+// The current schema's tables by the code points of their names.
+QStringList MainDatabaseView::paletteTables() const
+{
+    QStringList tables = m_session->tables();
+    std::sort(tables.begin(), tables.end(), precedesByCodePoints);
+    return tables;
+}
+
+void MainDatabaseView::hideCommandPalette()
+{
+    if (CommandPaletteOverlay* overlay = m_commandPaletteOverlay.data()) {
+        m_commandPaletteOverlay = nullptr;
+        overlay->hide();
+        // Called from within the panel's own event handling.
+        overlay->deleteLater();
+    }
+}
+
+void MainDatabaseView::openTableFromPalette(const QString& tableName)
+{
+    m_tabModel->openTablePermanently(tableName);
+    // The grid of the opened table takes the focus once the palette is gone.
+    QTimer::singleShot(100, this, [] { Q_EMIT AppNotifications::shared().focusTableView(); });
+}
+
+bool MainDatabaseView::isCommitting() const
+{
+    return m_session->isCommitting();
+}
+
+QCoro::Task<void> MainDatabaseView::commitAllChanges()
+{
+    const std::shared_ptr<DatabaseSession> session = m_session;
+    const std::shared_ptr<DatabaseDriver> driver = session->databaseDriver();
+    if (!driver || session->isCommitting())
+        co_return;
+    m_editBuffer->requestPendingEdits();
+    if (!session->beginCommit())
+        co_return;
+    const QPointer<MainDatabaseView> self(this);
+    // Edits made while the commit runs are not part of it and stay pending.
+    const QList<DatabaseEditPtr> edits = m_editBuffer->pendingEdits();
+    const StatementRunner run = sessionStatementRunner(session);
+    CommitOutcome outcome;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<CommitOutcome> commit = EditCommitter::commitEdits(run, driver->dialect(), edits);
+        outcome = co_await std::move(commit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (outcome.error)
+        failure = std::make_exception_ptr(*outcome.error);
+    // On MySQL and MariaDB structure statements that ran before a failure
+    // stay applied: they leave the buffer, and the tabs follow them.
+    const bool appliedAnything = !failure || !outcome.appliedEditIds.isEmpty();
+    if (self && appliedAnything) {
+        removeCommittedEdits(outcome.appliedEditIds);
+        if (!failure)
+            m_editBuffer->markAsCommitted();
+        const QSet<QUuid> applied(outcome.appliedEditIds.cbegin(), outcome.appliedEditIds.cend());
+        m_tabModel->applyRenames(renamesCarriedOut(edits, applied));
+    }
+    if (appliedAnything) {
+        QCoro::Task<void> reload = session->reloadTableList();
+        co_await std::move(reload);
+    }
+    if (self && appliedAnything)
+        refreshTableTabs();
+    if (self && failure)
+        reportCommitFailure(failure);
+    session->endCommit();
+}
+
+void MainDatabaseView::removeCommittedEdits(const QList<QUuid>& appliedIds)
+{
+    m_editBuffer->removeCommittedEdits(QSet<QUuid>(appliedIds.cbegin(), appliedIds.cend()));
+}
+
+void MainDatabaseView::refreshTableTabs()
+{
+    const QStringList tableNames = m_tabModel->tableStates().keys();
+    for (const QString& tableName : tableNames)
+        m_tabModel->requestRefresh(tableName);
+}
+
+void MainDatabaseView::reportCommitFailure(const std::exception_ptr& failure)
+{
+    std::cout << (QStringLiteral("Commit failed: ") + databaseErrorMessage(failure)).toStdString() << std::endl;
+    if (m_commitFailure)
+        m_commitFailure->close();
+    m_commitFailure = makeAlert(this, QStringLiteral("Commit Failed"), commitFailureText(failure));
+    m_commitFailure->addButton(QMessageBox::Ok);
+    m_commitFailure->open();
+}
+
+void MainDatabaseView::discardAllChanges()
+{
+    m_editBuffer->clear();
+    for (const QString& tableName : m_tabModel->tablesWithUnsavedEdits())
+        m_tabModel->requestDiscard(tableName);
+}
+
+void MainDatabaseView::refreshCurrentTab()
+{
+    const std::optional<DatabaseTab> selected = m_tabModel->selectedTab();
+    if (selected && selected->isTable())
+        m_tabModel->requestRefresh(selected->tableName());
+}
+
+void MainDatabaseView::toggleSidebar()
+{
+    m_sidebar->setVisible(!isSidebarVisible());
+}
+
+bool MainDatabaseView::isSidebarVisible() const
+{
+    return !m_sidebar->isHidden();
+}
+
+void MainDatabaseView::requestCommandPalette()
+{
+    Q_EMIT commandPaletteRequested();
+    showCommandPalette();
+}
+
+bool MainDatabaseView::showSQLPreview() const
+{
+    return m_sqlPreview != nullptr;
+}
+
+SQLPreviewSheet* MainDatabaseView::sqlPreviewSheet() const
+{
+    return m_sqlPreview;
+}
+
+void MainDatabaseView::setShowSQLPreview(bool show)
+{
+    if (show == showSQLPreview())
+        return;
+    if (!show) {
+        // Taken first: closing the sheet dismisses it once more.
+        SQLPreviewSheet* sheet = std::exchange(m_sqlPreview, nullptr);
+        sheet->close();
+        sheet->deleteLater();
+        return;
+    }
+    m_sqlPreview = new SQLPreviewSheet(*m_editBuffer, m_session->databaseDriver(),
+                                       [this] { setShowSQLPreview(false); }, m_settings, isDarkAppearance(), this);
+    m_sqlPreview->open();
+}
+
+bool MainDatabaseView::isDarkAppearance() const
+{
+    return palette().color(QPalette::Window).lightness() < 128;
+}
+
+void MainDatabaseView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    installDatabaseSwitchReset();
+    if (std::exchange(m_wasShown, true))
+        return;
+    if (!m_session->isConnected())
+        connectSession(m_session);
+}
+
+void MainDatabaseView::installDatabaseSwitchReset()
+{
+    m_switcher->installReset();
+}
+
+void MainDatabaseView::connectSidebar()
+{
+    DatabaseSidebarView* sidebar = m_sidebar;
+    TabModel* tabs = m_tabModel;
+    connect(sidebar, &DatabaseSidebarView::tableSingleClicked, tabs, &TabModel::openTableTemporarily);
+    connect(sidebar, &DatabaseSidebarView::tableDoubleClicked, tabs, &TabModel::openTablePermanently);
+    connect(sidebar, &DatabaseSidebarView::openSchemaRequested, tabs, &TabModel::openTableSchema);
+    connect(sidebar, &DatabaseSidebarView::createTableRequested, tabs, &TabModel::openNewTableEditor);
+    connect(sidebar, &DatabaseSidebarView::truncateRequested, this, &MainDatabaseView::queueTruncate);
+    connect(sidebar, &DatabaseSidebarView::dropRequested, this, &MainDatabaseView::queueDrop);
+    connect(sidebar, &DatabaseSidebarView::schemaSwitchRequested, m_switcher, &DatabaseSwitcher::handleSchemaSwitch);
+    connect(sidebar, &DatabaseSidebarView::databaseSwitchRequested, m_switcher,
+            &DatabaseSwitcher::handleDatabaseSwitch);
+    connect(m_switcher, &DatabaseSwitcher::switchConfirmationRequested, this, &MainDatabaseView::showSwitchWarning);
+}
+
+void MainDatabaseView::showSwitchWarning()
+{
+    if (m_switchWarning)
+        m_switchWarning->close();
+    m_switchWarning =
+        makeAlert(this, DatabaseSwitcher::switchWarningTitle(), m_switcher->switchWarningMessage());
+    QPushButton* closeAll = m_switchWarning->addButton(QStringLiteral("Close All Tabs"), QMessageBox::DestructiveRole);
+    m_switchWarning->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    connect(m_switchWarning, &QMessageBox::buttonClicked, this, [this, closeAll](QAbstractButton* button) {
+        if (button == closeAll)
+            m_switcher->confirmSwitch();
+        else
+            m_switcher->cancelSwitch();
+    });
+    m_switchWarning->open();
+}
+
+void MainDatabaseView::queueTruncate(const QString& tableName)
+{
+    m_editBuffer->truncateTable(std::make_shared<TruncateTableEdit>(
+        DatabaseEdit::Header::fresh(tableName, m_session->editSchema()), false, false));
+}
+
+void MainDatabaseView::queueDrop(const QString& tableName)
+{
+    m_editBuffer->dropTable(std::make_shared<DropTableEdit>(
+        DatabaseEdit::Header::fresh(tableName, m_session->editSchema()), false, true));
+}
+
+void MainDatabaseView::sessionErrorChanged()
+{
+    if (m_session->errorMessage() && !m_session->isConnected())
+        showConnectionError();
+}
+
+void MainDatabaseView::showConnectionError()
+{
+    const QString message = m_session->errorMessage().value_or(
+        QStringLiteral("An unknown error occurred while connecting to the database."));
+    if (m_connectionError) {
+        m_connectionError->setInformativeText(message);
+        return;
+    }
+    m_connectionError = makeAlert(this, QStringLiteral("Connection Failed"), message);
+    QPushButton* retry = m_connectionError->addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
+    m_connectionError->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    connect(m_connectionError, &QMessageBox::buttonClicked, this, [this, retry](QAbstractButton* button) {
+        // The alert is closing: a failure reported from here on needs a new one.
+        m_connectionError = nullptr;
+        if (button == retry)
+            retryConnect();
+        else
+            closeAfterFailedConnection();
+    });
+    m_connectionError->open();
+}
+
+void MainDatabaseView::retryConnect()
+{
+    connectSession(m_session);
+}
+
+void MainDatabaseView::closeAfterFailedConnection()
+{
+    if (m_onDisconnect)
+        m_onDisconnect();
+    // Only this session's window closes; other connections stay open.
+    QTimer::singleShot(100, this, [this] { window()->close(); });
+}
+
+void MainDatabaseView::closeSelectedTabOrWindow()
+{
+    if (const std::optional<DatabaseTab> selected = m_tabModel->selectedTab())
+        m_tabModel->closeTab(*selected);
+    else if (m_tabModel->openTabs().isEmpty() && m_onDisconnect)
+        m_onDisconnect();
+}
+
+}  // namespace vorn

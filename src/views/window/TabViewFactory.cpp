@@ -1,0 +1,31 @@
+#include "views/window/TabViewFactory.h"
+
+#include "views/tabs/DatabaseTab.h"
+#include "views/tabs/NewTableTabBinding.h"
+#include "views/tabs/PlaceholderNewTableView.h"
+#include "views/tabs/PlaceholderQueryLogView.h"
+#include "views/tabs/PlaceholderQueryView.h"
+#include "views/tabs/QueryTabBinding.h"
+#include "views/browser/TableBrowserView.h"
+#include "views/tabs/TableTabBinding.h"
+
+namespace vorn {
+
+QWidget* TabViewFactory::createView(const DatabaseTab& tab, QWidget* parent) const
+{
+    TabModel& model = *m_context.tabModel;
+    switch (tab.kind()) {
+    case DatabaseTab::Kind::query:
+        return new PlaceholderQueryView(new QueryTabBinding(model, tab.uuid()), parent);
+    case DatabaseTab::Kind::table:
+        return new TableBrowserView(new TableTabBinding(model, tab.tableName(), *m_context.pageSize), m_context,
+                                    parent);
+    case DatabaseTab::Kind::queryLog:
+        return new PlaceholderQueryLogView(parent);
+    case DatabaseTab::Kind::newTable:
+        return new PlaceholderNewTableView(new NewTableTabBinding(model, tab.uuid()), parent);
+    }
+    return nullptr;
+}
+
+}  // namespace vorn
