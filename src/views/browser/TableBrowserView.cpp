@@ -424,8 +424,11 @@ void TableBrowserView::clearFilter()
 
 void TableBrowserView::refresh()
 {
-    if (m_binding->selectedView() == TableBrowserViewMode::structure)
+    if (m_binding->selectedView() == TableBrowserViewMode::structure) {
         loadSchemaColumns();
+        if (m_structure)
+            m_structure->reloadPanes();
+    }
     if (!hasUnsavedChanges())
         startLoad();
 }
@@ -817,6 +820,8 @@ void TableBrowserView::updateContent()
         m_structure = new TableStructureView(m_session, m_editBuffer, tableName(), m_settings, m_content);
         m_structure->setCounts(m_schemaColumnCount, m_schemaIndexCount);
         m_structure->propertiesPanel()->setColumns(m_schemaColumns);
+        connect(m_structure, &TableStructureView::columnCountChanged, this,
+                [this](int count) { setSchemaCounts(count, m_schemaIndexCount); });
         m_content->addWidget(m_structure);
         loadSchemaColumns();
     } else if (!structureMode && m_structure) {

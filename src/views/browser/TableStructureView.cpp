@@ -3,6 +3,7 @@
 #include "views/components/DividerLine.h"
 #include "views/components/PlaceholderCaption.h"
 #include "views/browser/TablePropertiesPanel.h"
+#include "views/structure/SchemaView.h"
 #include "models/AppSettings.h"
 
 #include <QEvent>
@@ -40,7 +41,8 @@ TableStructureView::TableStructureView(std::shared_ptr<DatabaseSession> session,
                                        const QString& tableName, AppSettings& settings, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
-    , m_properties(new TablePropertiesPanel(std::move(session), editBuffer, tableName, this))
+    , m_properties(new TablePropertiesPanel(session, editBuffer, tableName, this))
+    , m_schemaView(new SchemaView(session, editBuffer, tableName, settings, this))
     , m_sectionsArea(new QWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -53,15 +55,19 @@ TableStructureView::TableStructureView(std::shared_ptr<DatabaseSession> session,
     layout->addWidget(m_sectionsArea, 1);
 
     // The column and index editors take these places when they exist.
-    m_columnsSection = makeSection(
-        QStringLiteral("Columns"),
-        new PlaceholderCaption(tableName, QStringLiteral("Editing columns is not available yet."), m_sectionsArea));
+    m_columnsSection = makeSection(QStringLiteral("Columns"), m_schemaView);
+    connect(m_schemaView, &SchemaView::columnCountChanged, this, &TableStructureView::columnCountChanged);
     m_indexesSection = makeSection(
         QStringLiteral("Indexes"),
         new PlaceholderCaption(tableName, QStringLiteral("Editing indexes is not available yet."), m_sectionsArea));
 
     m_sectionsArea->installEventFilter(this);
     connect(&m_settings, &AppSettings::dataRowLineHeightChanged, this, &TableStructureView::layoutSections);
+}
+
+void TableStructureView::reloadPanes()
+{
+    m_schemaView->reload();
 }
 
 QWidget* TableStructureView::makeSection(const QString& title, QWidget* body)

@@ -8,6 +8,7 @@ namespace vorn {
 class AppSettings;
 class DatabaseSession;
 class EditBuffer;
+class SchemaView;
 class TablePropertiesPanel;
 
 // A table tab's structure mode: the sections "Table" (the properties
@@ -26,11 +27,18 @@ public:
                        AppSettings& settings, QWidget* parent = nullptr);
 
     TablePropertiesPanel* propertiesPanel() const { return m_properties; }
+    SchemaView* schemaView() const { return m_schemaView; }
+    // The tab's refresh: the panes load again.
+    void reloadPanes();
     // Set from the loaded column and index counts.
     void setCounts(int columnCount, int indexCount);
 
     // The split of height H between the two sections for row height r.
     static SectionHeights sectionHeights(double height, double rowHeight, int columnCount, int indexCount);
+
+Q_SIGNALS:
+    // After each successful load of the Columns pane.
+    void columnCountChanged(int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +49,7 @@ private:
 
     AppSettings& m_settings;
     TablePropertiesPanel* m_properties;
+    SchemaView* m_schemaView;
     QWidget* m_sectionsArea;
     QWidget* m_columnsSection;
     QWidget* m_indexesSection;

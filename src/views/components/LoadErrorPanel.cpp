@@ -8,7 +8,9 @@
 
 namespace vorn {
 
-LoadErrorPanel::LoadErrorPanel(QWidget* parent)
+LoadErrorPanel::LoadErrorPanel(QWidget* parent) : LoadErrorPanel(QStringLiteral("Error loading data"), parent) {}
+
+LoadErrorPanel::LoadErrorPanel(const QString& titleText, QWidget* parent)
     : QWidget(parent), m_message(new QLabel(this)), m_retry(new QPushButton(QStringLiteral("Retry"), this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -19,7 +21,7 @@ LoadErrorPanel::LoadErrorPanel(QWidget* parent)
     symbol->setPixmap(symbolIcon(Symbol::warningTriangle, QColor(Qt::red), 48).pixmap(48, 48));
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
-    auto* title = new QLabel(QStringLiteral("Error loading data"), this);
+    auto* title = new QLabel(titleText, this);
     QFont headline = title->font();
     headline.setPixelSize(13);
     headline.setBold(true);

@@ -7,13 +7,14 @@ class QPushButton;
 
 namespace vorn {
 
-// What a table tab shows in place of its rows after a failed page load:
-// "Error loading data", the error's text and a "Retry" button.
+// What a view shows in place of its content after a failed load: a title
+// ("Error loading data" unless given), the error's text and a "Retry" button.
 class LoadErrorPanel : public QWidget {
     Q_OBJECT
 
 public:
     explicit LoadErrorPanel(QWidget* parent = nullptr);
+    LoadErrorPanel(const QString& title, QWidget* parent);
 
     void setMessage(const QString& message);
     QString message() const;

@@ -13,10 +13,12 @@ KeyboardShortcutHandler::KeyboardShortcutHandler(QWidget* grid) : QObject(grid)
 KeyboardShortcutHandler::Action KeyboardShortcutHandler::actionFor(const QKeyEvent* event) const
 {
     const int key = event->key();
-    if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
-        return Action::deleteRows;
-    // Ctrl+Shift+A and Ctrl+Shift+Z are other keys; Alt or Meta may be held.
     const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        return m_plainDeleteOnly && (modifiers & held) ? Action::none : Action::deleteRows;
+    }
+    // Ctrl+Shift+A and Ctrl+Shift+Z are other keys; Alt or Meta may be held.
     if (!modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::ShiftModifier))
         return Action::none;
     if (key == Qt::Key_A)

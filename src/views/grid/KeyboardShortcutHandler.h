@@ -21,6 +21,8 @@ public:
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
+    // Delete and Backspace held with Ctrl, Alt or Meta are left alone.
+    void setPlainDeleteOnly(bool on) { m_plainDeleteOnly = on; }
     // A missing action is skipped; its key is taken all the same.
     void setOnSelectAll(std::function<void()> action) { m_onSelectAll = std::move(action); }
     void setOnDelete(std::function<void()> action) { m_onDelete = std::move(action); }
@@ -35,6 +37,7 @@ private:
     void run(Action action) const;
 
     bool m_readOnly = false;
+    bool m_plainDeleteOnly = false;
     std::function<void()> m_onSelectAll;
     std::function<void()> m_onDelete;
     std::function<void()> m_onUndo;

@@ -1,0 +1,239 @@
+#include "views/structure/StructureGridDelegate.h"
+
+#include "models/AppSettings.h"
+#include "views/structure/StructureGridModel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <cmath>
+
+namespace vorn {
+
+namespace {
+
+// Room between a cell's edge and its text.
+constexpr int textInset = 12;
+constexpr int choiceInset = 8;
+constexpr int visibleChoices = 25;
+const char* const filledProperty = "structureGridFilled";
+
+qreal channel(qreal value)
+{
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+qreal luminance(const QColor& color)
+{
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+const StructureGridModel* gridModel(const QModelIndex& index)
+{
+    return qobject_cast<const StructureGridModel*>(index.model());
+}
+
+}  // namespace
+
+StructureGridDelegate::StructureGridDelegate(const StructureGridPolicy& policy, QObject* parent)
+    : QStyledItemDelegate(parent), m_policy(policy)
+{
+}
+
+QColor StructureGridDelegate::stripeColor()
+{
+    return QColor::fromRgbF(0.5, 0.5, 0.5, 0.06);
+}
+
+QColor StructureGridDelegate::pendingTextColor(const QPalette& palette)
+{
+    QColor orange;
+    for (const AppSettings::NamedColor& named : AppSettings::availableColors()) {
+        if (named.name == QLatin1String("orange"))
+            orange = named.color;
+    }
+    const QColor background = palette.color(QPalette::Active, QPalette::Base);
+    const bool darkBackground = background.lightnessF() < 0.5;
+    QColor color = orange;
+    for (int step = 0; step < 20 && contrast(color, background) < 4.5; ++step)
+        color = darkBackground ? color.lighter(110) : color.darker(110);
+    return color;
+}
+
+void StructureGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    paintBackground(painter, option, index);
+    if (index.data(Qt::CheckStateRole).isValid())
+        paintCheck(painter, option, index);
+    else
+        paintText(painter, option, index);
+}
+
+void StructureGridDelegate::paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+    const StructureGridModel* model = gridModel(index);
+    const StructureRowState state = model ? model->rowState(index.row()) : StructureRowState{};
+    const QRect& rect = option.rect;
+    if (const std::optional<QColor> mark = m_policy.markColor(state))
+        painter->fillRect(rect, *mark);
+    else if (option.state & QStyle::State_Selected)
+        painter->fillRect(rect, option.palette.color(QPalette::Active, QPalette::Highlight));
+    else if (m_alternatingRows && index.row() % 2 == 1)
+        painter->fillRect(rect, stripeColor());
+    // Vertical grid lines only.
+    QColor line = option.palette.color(QPalette::Mid);
+    line.setAlphaF(0.25);
+    painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), line);
+}
+
+void StructureGridDelegate::paintCheck(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
+{
+    QStyleOptionViewItem check = option;
+    initStyleOption(&check, index);
+    check.state &= ~QStyle::State_Selected;
+    check.state &= ~QStyle::State_HasFocus;
+    check.backgroundBrush = Qt::NoBrush;
+    check.text.clear();
+    if (!index.flags().testFlag(Qt::ItemIsUserCheckable))
+        check.state &= ~QStyle::State_Enabled;
+    check.rect = option.rect.adjusted(textInset - 4, 0, 0, 0);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, widget);
+    check.rect = indicator;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    if (index.data(StructureGridModel::pendingRole).toBool()) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(pendingTextColor(option.palette), 2));
+        painter->drawRoundedRect(QRectF(indicator).adjusted(-1, -1, 1, 1), 3, 3);
+        painter->restore();
+    }
+}
+
+void StructureGridDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    const QPalette& palette = option.palette;
+    const StructureGridModel* model = gridModel(index);
+    const bool marked = model && m_policy.markOf(model->rowState(index.row()));
+    const bool plainSelected = (option.state & QStyle::State_Selected) && !marked;
+    const QString value = index.data(Qt::DisplayRole).toString();
+    QString text = value;
+    QColor pen = plainSelected ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                               : palette.color(QPalette::Active, QPalette::Text);
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (index.column() == 0) {
+        pen = palette.color(QPalette::Active, QPalette::PlaceholderText);
+        alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    } else if (value.isEmpty()) {
+        text = index.data(StructureGridModel::placeholderRole).toString();
+        pen = palette.color(QPalette::Active, QPalette::PlaceholderText);
+    } else if (index.data(StructureGridModel::pendingRole).toBool()) {
+        pen = pendingTextColor(palette);
+    }
+    const int inset = index.column() == 0 ? 4 : textInset;
+    const QRect textRect = option.rect.adjusted(inset, 0, -inset, 0);
+    const QFontMetrics metrics(m_font);
+    painter->save();
+    painter->setFont(m_font);
+    painter->setPen(pen);
+    painter->drawText(textRect, int(alignment) | Qt::TextSingleLine,
+                      metrics.elidedText(text, Qt::ElideRight, textRect.width(), Qt::TextSingleLine));
+    painter->restore();
+}
+
+QWidget* StructureGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const
+{
+    Q_UNUSED(option);
+    const int editor = index.data(StructureGridModel::editorRole).toInt();
+    if (editor == StructureGridModel::choiceEditor) {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setMaxVisibleItems(visibleChoices);
+        box->setFrame(false);
+        box->setFont(m_font);
+        box->addItems(index.data(StructureGridModel::choicesRole).toStringList());
+        box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        // A type picked from the list is taken at once.
+        connect(box, &QComboBox::activated, this, [this, box] {
+            auto* self = const_cast<StructureGridDelegate*>(this);
+            Q_EMIT self->commitData(box);
+        });
+        return box;
+    }
+    if (editor == StructureGridModel::textEditor) {
+        auto* line = new QLineEdit(parent);
+        line->setFrame(false);
+        line->setFont(m_font);
+        line->setPlaceholderText(index.data(StructureGridModel::placeholderRole).toString());
+        return line;
+    }
+    return nullptr;
+}
+
+void StructureGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor->property(filledProperty).toBool())
+        return;
+    editor->setProperty(filledProperty, true);
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        box->setEditText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(text);
+}
+
+void StructureGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        model->setData(index, box->currentText(), Qt::EditRole);
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, line->text(), Qt::EditRole);
+}
+
+void StructureGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                 const QModelIndex& index) const
+{
+    Q_UNUSED(index);
+    const int inset = qobject_cast<QComboBox*>(editor) ? choiceInset : textInset - 2;
+    editor->setGeometry(option.rect.adjusted(inset, 1, -inset, -1));
+}
+
+bool StructureGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return) {
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            Q_EMIT returnPressed();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            Q_EMIT escapePressed();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+}  // namespace vorn

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "views/structure/StructureGridPolicy.h"
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+namespace vorn {
+
+// Paints and edits the cells of a structure grid: the row background by the
+// row's mark (in the policy's order), the selection or the stripe; values in
+// orange while they are pending changes; row numbers dimmed and centred;
+// text editors and editable type boxes. Return (not the keypad's Enter)
+// first ends the editor as Tab would and then announces itself; Escape
+// closes the editor without taking its text.
+class StructureGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit StructureGridDelegate(const StructureGridPolicy& policy, QObject* parent = nullptr);
+
+    void setFont(const QFont& font) { m_font = font; }
+    const QFont& font() const { return m_font; }
+    void setAlternatingRows(bool on) { m_alternatingRows = on; }
+
+    static QColor stripeColor();
+    // Orange darkened or lightened until it reads on the background.
+    static QColor pendingTextColor(const QPalette& palette);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Fills an editor once: a rebuild of the grid while the user types never
+    // takes their text away.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    void returnPressed();
+    void escapePressed();
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void paintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    const StructureGridPolicy& m_policy;
+    QFont m_font;
+    bool m_alternatingRows = true;
+};
+
+}  // namespace vorn
