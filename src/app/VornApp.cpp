@@ -7,6 +7,7 @@
 #include "models/AppSettings.h"
 #include "services/ConnectionManager.h"
 #include "services/DatabaseSession.h"
+#include "services/KeychainService.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -25,6 +26,7 @@ VornApp::VornApp(AppSettings& settings, QObject* parent)
     , m_connectionManager(new ConnectionManager(this))
     , m_connectionWindow(std::make_unique<ConnectionWindow>(*m_connectionManager))
 {
+    KeychainService::installAsPasswordReader();
     connect(m_connectionWindow.get(), &ConnectionWindow::openRequested, this, &VornApp::openConnection);
     connect(m_connectionWindow.get(), &ConnectionWindow::closeRequested, this, &VornApp::connectionWindowCloseRequested);
     connect(&m_settings, &AppSettings::appearanceModeChanged, this,

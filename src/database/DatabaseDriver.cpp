@@ -1,16 +1,10 @@
 #include "DatabaseDriver.h"
 
-#include "models/DatabaseEditExecutor.h"
 #include "DialectTables.h"
 
 namespace vorn {
 
 DatabaseDriver::~DatabaseDriver() = default;
-
-DatabaseEditExecutor DatabaseDriver::editExecutor() const
-{
-    return DatabaseEditExecutor(dialect());
-}
 
 QString DatabaseDriver::buildInsertStatement(const QString& table, const std::optional<QString>& schema,
                                              const QList<ColumnValue>& columns) const

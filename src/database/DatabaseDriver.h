@@ -16,8 +16,6 @@
 
 namespace vorn {
 
-class DatabaseEditExecutor;
-
 // The one interface through which the rest of the program talks to a
 // database. Asynchronous operations are coroutines awaited on the GUI
 // thread; they fail with exceptions derived from VornError. Drivers are held
@@ -56,9 +54,9 @@ public:
     // The database the connection is on (MySQL uses it as its only schema).
     virtual QString connectedDatabase() const = 0;
 
+    // The dialect the driver's statements are written in; pending edits
+    // become statements through DatabaseEditExecutor(dialect()).
     virtual SqlDialect dialect() const = 0;
-    // Turns pending edits into this driver's statements.
-    DatabaseEditExecutor editExecutor() const;
 
     // Statement texts in the driver's dialect.
     QString buildInsertStatement(const QString& table, const std::optional<QString>& schema,

@@ -1,11 +1,22 @@
 #include "Connection.h"
 
+#include "ConnectionPasswordReader.h"
 #include "JsonRecordReader.h"
 #include "utilities/UuidText.h"
 
 #include <QHashFunctions>
 
 namespace vorn {
+
+namespace {
+QCoro::Task<QString> connectionURLOf(Connection connection)
+{
+    QString password;
+    if (!connection.username.isEmpty())
+        password = co_await ConnectionPasswordReader::read(connection.id);
+    co_return ConnectionURL::write(connection, password);
+}
+}  // namespace
 
 QJsonObject Connection::toJson() const
 {
@@ -69,8 +80,8 @@ QString Connection::sqliteFilePath() const
 QCoro::Task<QString> Connection::toConnectionURL() const
 {
     // The coroutine gets its own copy, so the record may go while it waits
-    // for the keychain.
-    return ConnectionURL::write(*this);
+    // for the password.
+    return connectionURLOf(*this);
 }
 
 std::optional<ConnectionURL> Connection::parseConnectionURL(const QString& text)

@@ -52,8 +52,8 @@ struct Connection {
     // The file an SQLite connection opens: filePath, else database.
     QString sqliteFilePath() const;
 
-    // One line of URL text, with the keychain password of the connection
-    // when there is one and a user name; never fails.
+    // One line of URL text, with the connection's password (as the installed
+    // ConnectionPasswordReader gives it) when there is one and a user name.
     QCoro::Task<QString> toConnectionURL() const;
     static std::optional<ConnectionURL> parseConnectionURL(const QString& text);
 };

@@ -1,8 +1,6 @@
 #include "ConnectionURL.h"
 
 #include "Connection.h"
-#include "services/KeychainError.h"
-#include "services/KeychainService.h"
 
 #include <QUrl>
 
@@ -101,15 +99,6 @@ ConnectionURL sqliteURL(const QString& text, const QUrl& url)
     result.filePath = path;
     return result;
 }
-
-QCoro::Task<QString> passwordOrNothing(QUuid id)
-{
-    try {
-        co_return co_await KeychainService::loadPassword(id);
-    } catch (const KeychainError&) {
-        co_return QString();
-    }
-}
 }  // namespace
 
 std::optional<ConnectionURL> ConnectionURL::parse(const QString& text)
@@ -125,15 +114,14 @@ std::optional<ConnectionURL> ConnectionURL::parse(const QString& text)
     return serverURL(*type, text, url);
 }
 
-QCoro::Task<QString> ConnectionURL::write(Connection connection)
+QString ConnectionURL::write(const Connection& connection, const QString& password)
 {
     if (connection.type == DatabaseType::sqlite)
-        co_return schemeOf(DatabaseType::sqlite) + QStringLiteral("://") + encodedPath(connection.sqliteFilePath());
+        return schemeOf(DatabaseType::sqlite) + QStringLiteral("://") + encodedPath(connection.sqliteFilePath());
 
     QString url = schemeOf(connection.type) + QStringLiteral("://");
     if (!connection.username.isEmpty()) {
         url += encodedUserPart(connection.username);
-        const QString password = co_await passwordOrNothing(connection.id);
         if (!password.isEmpty())
             url += u':' + encodedUserPart(password);
         url += u'@';
@@ -143,7 +131,7 @@ QCoro::Task<QString> ConnectionURL::write(Connection connection)
         url += u':' + QString::number(connection.port);
     if (!connection.database.isEmpty())
         url += u'/' + encodedPath(connection.database);
-    co_return url;
+    return url;
 }
 
 }  // namespace vorn

@@ -2,7 +2,6 @@
 
 #include "database/DatabaseType.h"
 
-#include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -25,12 +24,12 @@ struct ConnectionURL {
     // keychain.
     static std::optional<ConnectionURL> parse(const QString& text);
 
-    // The URL of a saved connection. The user name and the password (read
-    // from the keychain; none when it cannot be read) are percent-encoded;
+    // The URL of a saved connection. The user name and the password (written
+    // only with a user name, and only when not empty) are percent-encoded;
     // the port is left out when it is the type's default. So that the URL
     // reads back as written, an IPv6 host is put in brackets and "%", "?"
     // and "#" in a database name or file path are percent-encoded.
-    static QCoro::Task<QString> write(Connection connection);
+    static QString write(const Connection& connection, const QString& password);
 };
 
 }  // namespace vorn

@@ -10,8 +10,8 @@
 namespace vorn {
 
 // Turns pending edits into the statements that commit them, in the dialect of
-// the database they go to. One implementation serves every driver; a driver
-// hands out its own through DatabaseDriver::editExecutor().
+// the database they go to. One implementation serves every driver, made from
+// the driver's dialect().
 //
 // An edit that the database cannot carry out fails with
 // DatabaseError::unsupportedOperation before anything is sent.

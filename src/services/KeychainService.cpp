@@ -1,6 +1,7 @@
 #include "KeychainService.h"
 
 #include "KeychainError.h"
+#include "models/ConnectionPasswordReader.h"
 #include "utilities/UuidText.h"
 
 #include <QCoro/QCoroSignal>
@@ -58,7 +59,21 @@ KeychainError::Status statusOf(QKeychain::Error error)
     }
 }
 
+QCoro::Task<QString> passwordOrNothing(QUuid id)
+{
+    try {
+        co_return co_await KeychainService::loadPassword(id);
+    } catch (const KeychainError&) {
+        co_return QString();
+    }
+}
+
 }  // namespace
+
+void KeychainService::installAsPasswordReader()
+{
+    ConnectionPasswordReader::install(&passwordOrNothing);
+}
 
 QCoro::Task<void> KeychainService::savePassword(QString password, QUuid id)
 {

@@ -24,6 +24,10 @@ public:
     // Deleting a missing item is not an error.
     static QCoro::Task<void> deletePassword(QUuid id);
 
+    // Makes the keychain the source of Connection::toConnectionURL()'s
+    // passwords; a password that cannot be read is left out of the URL.
+    static void installAsPasswordReader();
+
     static std::chrono::milliseconds timeout();
     static void setTimeout(std::chrono::milliseconds timeout);
 };

@@ -1,13 +1,12 @@
 #include "models/Connection.h"
-#include "services/KeychainError.h"
-#include "services/KeychainService.h"
+#include "models/ConnectionPasswordReader.h"
 #include "support/AwaitTask.h"
-#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 using vorn::Connection;
 using vorn::ConnectionURL;
 using vorn::DatabaseType;
-using vorn::KeychainService;
 using vorn::test::await;
 
 namespace {
@@ -134,45 +133,27 @@ TEST(ConnectionURLTest, WritesServerAndFileURLs)
     }
 }
 
-class ConnectionURLKeychainTest : public ::testing::Test {
-protected:
-    void SetUp() override { VORN_REQUIRE(vorn::test::TestEnvironment::hasSecretService(), "The Secret Service"); }
-    void TearDown() override
-    {
-        if (vorn::test::TestEnvironment::hasSecretService())
-            await(KeychainService::deletePassword(connection.id));
-    }
-
-    Connection connection = connectionOf(DatabaseType::postgres, "db.example.com", 5432, "orders", "admin");
-};
-
-TEST_F(ConnectionURLKeychainTest, WritesTheStoredPasswordWithTheUserName)
+TEST(ConnectionURLTest, WritesThePasswordOnlyWithAUserName)
 {
-    EXPECT_EQ(await(connection.toConnectionURL()), QStringLiteral("postgres://admin@db.example.com/orders"))
-        << "no keychain item: no password";
-
-    await(KeychainService::savePassword(QStringLiteral("s3cret"), connection.id));
-    connection.port = 5433;
-    EXPECT_EQ(await(connection.toConnectionURL()), QStringLiteral("postgres://admin:s3cret@db.example.com:5433/orders"));
-
+    Connection connection = connectionOf(DatabaseType::postgres, "db.example.com", 5432, "orders", "admin");
+    EXPECT_EQ(ConnectionURL::write(connection, QStringLiteral("s3cret")), QStringLiteral("postgres://admin:s3cret@db.example.com/orders"));
+    EXPECT_EQ(ConnectionURL::write(connection, QString()), QStringLiteral("postgres://admin@db.example.com/orders"));
     connection.username.clear();
-    EXPECT_EQ(await(connection.toConnectionURL()), QStringLiteral("postgres://db.example.com:5433/orders"))
-        << "a password is written only with a user name";
+    EXPECT_EQ(ConnectionURL::write(connection, QStringLiteral("s3cret")), QStringLiteral("postgres://db.example.com/orders"));
 }
 
-TEST_F(ConnectionURLKeychainTest, ReservedCharactersInUserAndPasswordRoundTrip)
+QCoro::Task<QString> passwordOfEveryConnection(QUuid)
 {
-    const QString password = QString::fromUtf8("p:a@s/s w?o#r%d\xE2\x82\xAC!$&'()*+,;=");
-    connection.username = QStringLiteral("us:er@corp/x");
-    await(KeychainService::savePassword(password, connection.id));
-    const QString url = await(connection.toConnectionURL());
-    EXPECT_EQ(url, QStringLiteral("postgres://us%3Aer%40corp%2Fx:p%3Aa%40s%2Fs%20w%3Fo%23r%25d%E2%82%AC!$&'()*+,;=@db.example.com/orders"));
-    const std::optional<ConnectionURL> read = Connection::parseConnectionURL(url);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->username, connection.username);
-    EXPECT_EQ(read->password, password);
-    EXPECT_EQ(read->host, connection.host);
-    EXPECT_EQ(read->database, connection.database);
+    co_return QStringLiteral("p@ss");
+}
+
+TEST(ConnectionURLTest, ToConnectionURLAsksTheInstalledPasswordReader)
+{
+    const Connection connection = connectionOf(DatabaseType::mysql, "h", 3306, "shop", "admin");
+    EXPECT_EQ(await(connection.toConnectionURL()), QStringLiteral("mysql://admin@h/shop")) << "no reader: no password";
+    vorn::ConnectionPasswordReader::install(&passwordOfEveryConnection);
+    EXPECT_EQ(await(connection.toConnectionURL()), QStringLiteral("mysql://admin:p%40ss@h/shop"));
+    vorn::ConnectionPasswordReader::install({});
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "views/browser/CustomPageSizeSheet.h"
 #include "views/grid/RowRanges.h"
-#include "views/window/TabViewFactory.h"
+#include "views/tabs/TabViewContext.h"
 #include "views/tabs/TableBrowserViewMode.h"
 #include "views/browser/TableEditMirror.h"
 #include "database/ColumnInfo.h"

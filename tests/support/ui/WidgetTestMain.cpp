@@ -2,8 +2,9 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-// Every test binary runs with a real application object on the offscreen
-// platform, and with preferences and data folders moved to test locations.
+// The main of the widget and application tests: a real application object on
+// the offscreen platform, and preferences and data folders moved to test
+// locations.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
