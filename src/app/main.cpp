@@ -1,10 +1,13 @@
 #include "app/VornApp.h"
+#include "database/drivers/PostgresEnvironment.h"
 #include "models/AppSettings.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: nothing but the saved connection steers a connection.
+    vorn::PostgresEnvironment::clear();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));

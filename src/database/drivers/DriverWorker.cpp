@@ -1,5 +1,7 @@
 #include "DriverWorker.h"
 
+#include <QTimer>
+
 namespace vorn {
 
 DriverWorker::DriverWorker()
@@ -13,6 +15,16 @@ DriverWorker::DriverWorker()
 DriverWorker::~DriverWorker()
 {
     m_pool.waitForDone();
+}
+
+QCoro::Task<void> DriverWorker::close(std::function<void()> closeJob, std::function<void()> cutOff)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, std::move(cutOff));
+    deadline.start(closeGracePeriod);
+    auto closing = run(std::move(closeJob));
+    co_await closing;
 }
 
 void DriverWorker::waitForIdle()

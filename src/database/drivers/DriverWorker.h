@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -62,8 +63,17 @@ public:
         }
     }
 
+    // Runs a connection's `close` job, which waits its turn behind a
+    // statement that still runs. When it has not ended after the grace
+    // period (a server that stopped answering answers no cancel either),
+    // `cutOff` is called on this thread to end the wait at the socket.
+    QCoro::Task<void> close(std::function<void()> closeJob, std::function<void()> cutOff);
+
     // Blocks until every submitted job has finished.
     void waitForIdle();
+
+    // How long a close lets a cancelled statement end on its own.
+    static constexpr std::chrono::milliseconds closeGracePeriod{500};
 
 private:
     template <typename Result>

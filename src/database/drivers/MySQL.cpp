@@ -5,16 +5,16 @@
 #include "MySQLFailure.h"
 #include "database/CatalogueSort.h"
 #include "database/DatabaseError.h"
+#include "database/DatabaseType.h"
 #include "database/StatementBuilder.h"
 #include "database/TlsSettings.h"
 #include "database/QueryLog.h"
 
-#include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <thread>
 
 namespace vorn {
 
@@ -144,27 +144,24 @@ QCoro::Task<void> MySQL::releaseConnection(std::shared_ptr<MySQLConnection> conn
     connection->beginClosing();
     // The close waits its turn behind a running statement; end that first.
     if (connection->isBusy())
-        co_await killRunningStatement(connection->threadId());
-    auto close = [connection] { connection->close(); };
-    co_await m_worker.run(std::move(close));
+        killRunningStatement(connection->threadId());
+    auto closing = m_worker.close([connection] { connection->close(); }, [connection] { connection->cutOff(); });
+    co_await closing;
 }
 
-QCoro::Task<void> MySQL::killRunningStatement(unsigned long threadId)
+void MySQL::killRunningStatement(unsigned long threadId) const
 {
-    auto self = shared_from_this();
     const MySQLConnectionParams params = clientParams();
-    // Not on the worker: it is busy with the very statement to end.
-    auto kill = [params, threadId] {
+    // Not on the worker: it is busy with the very statement to end. Not
+    // awaited, and on a thread of its own: a server that stopped answering
+    // holds neither the close nor a thread pool that is waited for at exit.
+    std::thread([params, threadId] {
         try {
             MySQLConnection::killQuery(params, threadId);
-            return QString();
         } catch (const MySQLFailure& failure) {
-            return failure.message();
+            qCWarning(mysqlLog) << "Could not end the running statement:" << failure.message();
         }
-    };
-    const QString failure = co_await QtConcurrent::run(QThreadPool::globalInstance(), std::move(kill));
-    if (!failure.isEmpty())
-        qCWarning(mysqlLog) << "Could not end the running statement:" << failure;
+    }).detach();
 }
 
 std::shared_ptr<MySQLConnection> MySQL::requireConnection() const
@@ -179,7 +176,8 @@ MySQLConnectionParams MySQL::clientParams() const
     const ConnectionParams& kept = *m_connectionParams;
     MySQLConnectionParams params;
     params.host = kept.host.toUtf8();
-    params.port = unsigned(qMax(0, kept.port));
+    // Always a port: the client library fills a missing one from MYSQL_TCP_PORT.
+    params.port = unsigned(kept.port > 0 ? kept.port : defaultPort(DatabaseType::mariadb));
     params.database = kept.database.toUtf8();
     params.username = kept.username.toUtf8();
     params.password = kept.password.toUtf8();

@@ -58,9 +58,11 @@ private:
 
     QCoro::Task<void> openConnection();
     // Ends what runs on the connection (a running statement is killed from a
-    // second connection) and closes it on the worker.
+    // second connection) and closes it on the worker, within a second
+    // whatever the server does.
     QCoro::Task<void> releaseConnection(std::shared_ptr<MySQLConnection> connection);
-    QCoro::Task<void> killRunningStatement(unsigned long threadId);
+    // Ends the statement running on that connection from a second one, in the background.
+    void killRunningStatement(unsigned long threadId) const;
     // Runs one statement, records it in the query log under `logText` and
     // throws DatabaseError::queryFailed on failure.
     QCoro::Task<QueryResult> runStatement(std::shared_ptr<MySQLConnection> connection, QString sql, QString logText);

@@ -1,12 +1,14 @@
 #include "MySQLConnection.h"
 
 #include "MySQLFailure.h"
+#include "TcpKeepalive.h"
 
 #include <QString>
 #include <errmsg.h>
 #include <mysql.h>
 #include <limits>
 #include <poll.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace vorn {
@@ -14,6 +16,13 @@ namespace vorn {
 namespace {
 
 constexpr unsigned int connectTimeoutSeconds = 10;
+
+// Without TLS, only the authentication methods that never send the password
+// in a form anyone on the way could read or decrypt: mysql_clear_password
+// and dialog send it as it is, sha256_password under a key the server hands
+// out. caching_sha2_password's full authentication would need the server's
+// RSA key, which is not fetched, so it fails rather than send the password.
+constexpr char plainConnectionAuthentication[] = "mysql_native_password,client_ed25519,caching_sha2_password";
 
 void initialiseLibraryOnce()
 {
@@ -145,12 +154,18 @@ std::shared_ptr<MySQLConnection> MySQLConnection::openOnce(const MySQLConnection
     mysql_optionsv(mysql, MYSQL_OPT_RECONNECT, &off);
     mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (params.ioTimeoutSeconds > 0) {
+        mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &params.ioTimeoutSeconds);
+        mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &params.ioTimeoutSeconds);
+    }
     if (useTls) {
         // Verify the chain against our roots and the server's name; never
         // fall back to plain text on our own.
         mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, params.trustedRootsFile.constData());
         mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
         mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+    } else {
+        mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, plainConnectionAuthentication);
     }
 
     // Matched rather than changed rows, so an UPDATE that finds its row but
@@ -167,6 +182,7 @@ std::shared_ptr<MySQLConnection> MySQLConnection::openOnce(const MySQLConnection
         throw failure;
     }
     connection->m_socket = int(mysql_get_socket(mysql));
+    TcpKeepalive::enable(connection->m_socket);
     connection->m_threadId = mysql_thread_id(mysql);
     connection->m_isMariaDB = mariadb_connection(mysql);
     connection->m_serverVersion = mysql_get_server_version(mysql);
@@ -284,14 +300,27 @@ void MySQLConnection::close()
     m_open = false;
     if (!m_mysql)
         return;
+    {
+        std::lock_guard socketLock(m_socketMutex);
+        m_socket = -1;
+    }
     mysql_close(m_mysql);
     m_mysql = nullptr;
-    m_socket = -1;
+}
+
+void MySQLConnection::cutOff()
+{
+    std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
 }
 
 void MySQLConnection::killQuery(const MySQLConnectionParams& params, unsigned long threadId)
 {
-    std::shared_ptr<MySQLConnection> killer = open(params);
+    // Its own waits are bounded, so it ends even when the server stopped answering.
+    MySQLConnectionParams killerParams = params;
+    killerParams.ioTimeoutSeconds = connectTimeoutSeconds;
+    std::shared_ptr<MySQLConnection> killer = open(killerParams);
     killer->query("KILL QUERY " + QByteArray::number(quint64(threadId)));
     killer->close();
 }

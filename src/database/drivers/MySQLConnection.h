@@ -51,6 +51,9 @@ public:
     // Queued statements that have not started fail from now on.
     void beginClosing() { m_closing = true; }
     bool isBusy() const { return m_busy; }
+    // Shuts the socket down, so a client call that waits on a server that
+    // stopped answering returns at once with a lost connection.
+    void cutOff();
 
 private:
     explicit MySQLConnection(MYSQL* mysql);
@@ -72,6 +75,9 @@ private:
     bool m_isMariaDB = true;
     unsigned long m_serverVersion = 0;
     mutable std::mutex m_useMutex;
+    // Guards m_socket against close() for cutOff(), which runs while the
+    // handle is in use.
+    std::mutex m_socketMutex;
     mutable std::atomic<bool> m_open{true};
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_closing{false};

@@ -17,6 +17,9 @@ struct MySQLConnectionParams {
     SSLMode sslMode = SSLMode::disable;
     // The roots the server certificate must chain to, read on the GUI thread.
     QByteArray trustedRootsFile;
+    // How long one read or write may wait on the server; 0 for no limit,
+    // so a long statement is never cut short.
+    unsigned int ioTimeoutSeconds = 0;
 };
 
 }  // namespace vorn

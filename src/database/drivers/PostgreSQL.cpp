@@ -8,7 +8,6 @@
 #include "database/TlsSettings.h"
 #include "database/QueryLog.h"
 
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
@@ -66,13 +65,21 @@ QList<QByteArray> tableParameters(const QString& table, const std::optional<QStr
 
 }  // namespace
 
-PostgreSQL::PostgreSQL() = default;
+PostgreSQL::PostgreSQL()
+{
+    m_keepaliveTimer.setSingleShot(true);
+    QObject::connect(&m_keepaliveTimer, &QTimer::timeout, [this] { keepalivePing(); });
+}
 
 PostgreSQL::~PostgreSQL()
 {
     stopKeepalive();
-    if (m_connection)
-        retire(std::exchange(m_connection, nullptr));
+    if (!m_connection)
+        return;
+    // Nothing of this driver runs a statement any more: every operation
+    // holds the driver until it ends.
+    m_connection->beginClose();
+    m_worker.run([connection = std::exchange(m_connection, nullptr)] { connection->close(); });
 }
 
 QCoro::Task<void> PostgreSQL::connect(QString host, int port, QString database, QString username, QString password,
@@ -137,7 +144,7 @@ QCoro::Task<void> PostgreSQL::closeConnection()
     m_connectedDatabase.clear();
     // A statement that still runs is cancelled rather than waited for.
     connection->beginClose();
-    auto closing = m_worker.run([connection] { connection->close(); });
+    auto closing = m_worker.close([connection] { connection->close(); }, [connection] { connection->cutOff(); });
     co_await closing;
 }
 
@@ -146,7 +153,7 @@ void PostgreSQL::retire(std::shared_ptr<PostgresConnection> connection)
     connection->beginClose();
     // Not awaited: the job keeps the connection until it has closed it, and
     // the worker runs its queue to the end before it is destroyed.
-    m_worker.run([connection = std::move(connection)] { connection->close(); });
+    m_worker.close([connection] { connection->close(); }, [connection] { connection->cutOff(); });
 }
 
 bool PostgreSQL::isInTransaction() const
@@ -296,26 +303,24 @@ QCoro::Task<std::optional<qint64>> PostgreSQL::estimatedRowCount(QString table, 
 
 void PostgreSQL::startKeepalive()
 {
-    keepaliveLoop(weak_from_this(), ++m_keepaliveGeneration, m_keepalivePeriod);
+    ++m_keepaliveGeneration;
+    m_keepaliveTimer.start(m_keepalivePeriod);
 }
 
 void PostgreSQL::stopKeepalive()
 {
     ++m_keepaliveGeneration;
+    m_keepaliveTimer.stop();
 }
 
-// Holds the driver only while a ping runs, so a driver nobody else holds
-// ends its loop at the next wake-up.
-QCoro::Task<void> PostgreSQL::keepaliveLoop(std::weak_ptr<PostgreSQL> driver, quint64 generation,
-                                            std::chrono::milliseconds period)
+// One ping; the pause before the next starts when it has ended.
+QCoro::Task<void> PostgreSQL::keepalivePing()
 {
-    for (;;) {
-        co_await QCoro::sleepFor(period);
-        const auto self = driver.lock();
-        if (!self || self->m_keepaliveGeneration != generation)
-            co_return;
-        co_await self->sendKeepalivePing();
-    }
+    const auto self = shared_from_this();
+    const quint64 generation = m_keepaliveGeneration;
+    co_await sendKeepalivePing();
+    if (generation == m_keepaliveGeneration)
+        m_keepaliveTimer.start(m_keepalivePeriod);
 }
 
 QCoro::Task<void> PostgreSQL::sendKeepalivePing()

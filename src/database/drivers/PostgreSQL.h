@@ -4,6 +4,7 @@
 #include "database/DatabaseDriver.h"
 
 #include <QByteArray>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
@@ -73,15 +74,19 @@ private:
 
     void startKeepalive();
     void stopKeepalive();
-    static QCoro::Task<void> keepaliveLoop(std::weak_ptr<PostgreSQL> driver, quint64 generation,
-                                           std::chrono::milliseconds period);
+    QCoro::Task<void> keepalivePing();
     QCoro::Task<void> sendKeepalivePing();
 
     std::shared_ptr<PostgresConnection> m_connection;
     std::optional<ConnectionParams> m_connectionParams;
     QString m_connectedDatabase;
+    // Each start and stop of the keepalive is a generation; a ping of an
+    // older one does not schedule the next.
     quint64 m_keepaliveGeneration = 0;
     std::chrono::milliseconds m_keepalivePeriod = std::chrono::seconds(30);
+    // The pause before the next ping; it holds nothing, so a stopped or
+    // destroyed driver leaves nothing waiting behind.
+    QTimer m_keepaliveTimer;
     // Last, so it is destroyed first: its destructor waits for the jobs that
     // are still queued, which use only what they captured.
     DriverWorker m_worker;

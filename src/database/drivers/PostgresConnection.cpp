@@ -2,15 +2,17 @@
 
 #include "PostgresResultBuilder.h"
 #include "PostgresTlsProbe.h"
+#include "TcpKeepalive.h"
 #include "database/DatabaseError.h"
 #include "database/PostgresError.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
-#include <QThreadPool>
 #include <chrono>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 namespace vorn {
@@ -24,8 +26,13 @@ using Clock = std::chrono::steady_clock;
 constexpr char sessionOptions[] =
     "-c TimeZone=UTC -c DateStyle=ISO -c extra_float_digits=3 -c bytea_output=hex";
 
+// A file name below /dev/null, which is no directory: it can never exist.
+// libpq skips empty values and then looks in ~/.pgpass and ~/.postgresql/.
+constexpr char absentFile[] = "/dev/null/absent";
+
 // Every keyword that decides where and how libpq connects, given explicitly
-// so that no PG* environment variable or service file can change it.
+// so that no PG* environment variable, service file or file in the home
+// folder can change it.
 class ConnectionKeywords {
 public:
     ConnectionKeywords(const PostgresConnectionSettings& settings, const char* sslMode)
@@ -39,12 +46,21 @@ public:
             add("password", settings.password.toUtf8());
         add("sslmode", sslMode);
         add("sslrootcert", settings.trustedRootsFile.toUtf8());
+        add("passfile", absentFile);
+        add("sslcert", absentFile);
+        add("sslkey", absentFile);
+        add("sslcrl", absentFile);
+        add("sslcrldir", absentFile);
         add("sslsni", "1");
         add("ssl_min_protocol_version", "TLSv1.2");
         add("gssencmode", "disable");
         add("channel_binding", "prefer");
         add("target_session_attrs", "any");
         add("connect_timeout", QByteArray::number(settings.connectTimeoutSeconds));
+        add("keepalives", "1");
+        add("keepalives_idle", QByteArray::number(TcpKeepalive::idleSeconds));
+        add("keepalives_interval", QByteArray::number(TcpKeepalive::intervalSeconds));
+        add("keepalives_count", QByteArray::number(TcpKeepalive::probeCount));
         add("client_encoding", "UTF8");
         add("application_name", "Vorn");
         add("options", sessionOptions);
@@ -241,6 +257,10 @@ void PostgresConnection::open(const PostgresConnectionSettings& settings)
         std::lock_guard lock(m_cancelMutex);
         m_cancel = std::shared_ptr<PGcancel>(PQgetCancel(m_connection), PQfreeCancel);
     }
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_socket = PQsocket(m_connection);
+    }
     updateState();
 }
 
@@ -304,6 +324,10 @@ void PostgresConnection::close()
         std::lock_guard lock(m_cancelMutex);
         m_cancel.reset();
     }
+    {
+        std::lock_guard lock(m_socketMutex);
+        m_socket = -1;
+    }
     if (m_connection)
         PQfinish(m_connection);
     m_connection = nullptr;
@@ -322,12 +346,21 @@ void PostgresConnection::beginClose()
     }
     if (!cancel)
         return;
-    // The cancel request opens a connection of its own; that never waits on
-    // the calling thread.
-    QThreadPool::globalInstance()->start([cancel] {
+    // The cancel request opens a connection of its own and waits, without a
+    // time limit, for the server to answer it: on a thread of its own, so
+    // neither the caller nor a thread pool that is waited for at exit waits
+    // on a server that stopped answering.
+    std::thread([cancel] {
         char error[256];
         PQcancel(cancel.get(), error, int(sizeof error));
-    });
+    }).detach();
+}
+
+void PostgresConnection::cutOff()
+{
+    std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
 }
 
 void PostgresConnection::updateState()

@@ -42,6 +42,9 @@ public:
     // Any thread: refuses the statements that have not started yet and asks
     // the server to cancel the one that runs, without waiting for it.
     void beginClose();
+    // Any thread: shuts the socket down, so a libpq call that waits on a
+    // server that stopped answering returns at once with a lost connection.
+    void cutOff();
 
 private:
     void updateState();
@@ -53,6 +56,9 @@ private:
     std::atomic<bool> m_busy = false;
     std::mutex m_cancelMutex;
     std::shared_ptr<PGcancel> m_cancel;
+    // The connection's socket while libpq owns it, for cutOff().
+    std::mutex m_socketMutex;
+    int m_socket = -1;
 };
 
 }  // namespace vorn
