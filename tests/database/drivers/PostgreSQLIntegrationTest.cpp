@@ -524,6 +524,49 @@ TEST_F(PostgreSQLIntegrationTest, KeepaliveQueuesBehindALongStatementAndStopsAtD
         EXPECT_EQ(message, QStringLiteral("Keepalive ping sent successfully"));
 }
 
+// Counts the memory blocks it has handed out and not yet taken back.
+template <typename T>
+struct CountingAllocator {
+    using value_type = T;
+    explicit CountingAllocator(int* live) : live(live) {}
+    template <typename U>
+    CountingAllocator(const CountingAllocator<U>& other) : live(other.live)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        ++*live;
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* block, size_t count)
+    {
+        --*live;
+        std::allocator<T>().deallocate(block, count);
+    }
+    bool operator==(const CountingAllocator& other) const { return live == other.live; }
+
+    int* live;
+};
+
+TEST_F(PostgreSQLIntegrationTest, ADriverWithKeepaliveLeavesNothingBehindOnceLetGo)
+{
+    for (const bool disconnectFirst : {true, false}) {
+        SCOPED_TRACE(disconnectFirst ? "disconnected first" : "let go while connected");
+        int liveBlocks = 0;
+        {
+            auto driver = std::allocate_shared<PostgreSQL>(CountingAllocator<PostgreSQL>(&liveBlocks));
+            await(driver->connect(m_server.host, m_server.port, m_server.database, m_server.user, m_server.password,
+                                  30.0, SSLMode::require));
+            EXPECT_EQ(await(driver->executeQuery(QStringLiteral("SELECT 1"))).cellText(0, 0), QStringLiteral("1"));
+            if (disconnectFirst)
+                await(driver->disconnect());
+        }
+        // The driver's memory goes with its last holder, not when a pause of
+        // the keepalive would have ended.
+        EXPECT_EQ(liveBlocks, 0);
+    }
+}
+
 TEST_F(PostgreSQLIntegrationTest, FailedPingOnlyWarns)
 {
     LogCapture log;
