@@ -9,6 +9,8 @@
 #include "services/KeychainError.h"
 #include "services/KeychainService.h"
 #include "support/AwaitTask.h"
+#include "support/FollowedTask.h"
+#include "support/FreezingProxy.h"
 #include "support/TemporaryPreferences.h"
 #include "support/TestEnvironment.h"
 
@@ -17,6 +19,8 @@
 using namespace vorn;
 using vorn::test::await;
 using vorn::test::failureOf;
+using vorn::test::follow;
+using vorn::test::FreezingProxy;
 using vorn::test::ServerAddress;
 using vorn::test::SessionLogCapture;
 using vorn::test::TestEnvironment;
@@ -375,6 +379,32 @@ TEST_P(SessionServerTest, AServerErrorQuotingLostConnectionWordsIsThrownOnce)
     EXPECT_EQ(log.lines(), QStringList());
     EXPECT_TRUE(session->isConnected());
     EXPECT_EQ(session->databaseDriver(), driver);
+}
+
+TEST_P(SessionServerTest, DisconnectEndsAPageLoadOnAServerThatStoppedAnswering)
+{
+    SessionLogCapture log;
+    FreezingProxy proxy(m_address.port);
+    Connection connection = connectionTo(m_address.database);
+    connection.port = proxy.port();
+    storePassword(connection, m_address.password);
+    auto session = std::make_shared<DatabaseSession>(connection);
+    await(session->connect());
+    ASSERT_TRUE(session->isConnected()) << session->errorMessage().value_or(QString()).toStdString();
+
+    proxy.freeze();
+    const auto page = follow(session->fetchTableData(QStringLiteral("anything"), 100, 0, std::nullopt, std::nullopt,
+                                                     std::nullopt));
+    QTest::qWait(200);
+    ASSERT_FALSE(page->finished);
+
+    const auto disconnecting = follow(session->disconnect(false));
+    EXPECT_TRUE(disconnecting->endsWithin(1000)) << "the disconnect waits on the server";
+    EXPECT_FALSE(session->isConnected());
+    EXPECT_TRUE(page->endsWithin(1000)) << "the page load waits on the server";
+    EXPECT_TRUE(page->failure);
+    // The load was meant for the connection that was let go: it is not tried again.
+    EXPECT_EQ(log.count(vorn::test::attemptingLine), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SessionServerTest, ::testing::Values(Server::postgres, Server::mariadb), serverName);

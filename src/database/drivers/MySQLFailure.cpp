@@ -117,15 +117,12 @@ MySQLError MySQLFailure::statementError() const
 
 QString MySQLFailure::connectFailureMessage() const
 {
-    if (m_code == CR_PLUGIN_NOT_ALLOWED) {
-        // The library names the method between the message's first quotes.
-        const QString method = m_message.section(QLatin1Char('\''), 1, 1);
-        const QString asked = method.isEmpty() ? QStringLiteral("an authentication method")
-                                               : QStringLiteral("the authentication method ") + method;
-        return QStringLiteral("The server asked for ") + asked
-            + QStringLiteral(", which would send the password readable on a connection without TLS; it is "
-                             "refused. Connect with TLS to use it.");
-    }
+    // The library's own message may name the method the server switched
+    // away from, so it is not quoted.
+    if (m_code == CR_PLUGIN_NOT_ALLOWED)
+        return QStringLiteral("The server asked for the password by an authentication method that sends it "
+                              "readable (mysql_clear_password, dialog or sha256_password), which is refused on a "
+                              "connection without TLS. Connect with TLS to use it.");
     if (isServerError())
         return QStringLiteral("Server error: ") + m_message;
     if (isLostConnection(m_code))

@@ -353,8 +353,12 @@ TEST_F(MySQLIntegrationTest, LettingGoOfTheDriverDuringAStatementIsSafe)
     driver.reset();
     // The running statement keeps its driver until it ends.
     EXPECT_EQ(await(std::move(statement)).cellText(0, 0), "0");
+    // Watched on the same server: connection numbers of the other one are its own.
+    const auto watcher = connected(m_plain, SSLMode::disable);
     const QString processQuery = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + threadId;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return singleCell(processQuery) == "0"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return await(watcher->executeQuery(processQuery)).cellText(0, 0) == QStringLiteral("0"); }, 5000));
+    await(watcher->disconnect());
 }
 
 struct CellCase {

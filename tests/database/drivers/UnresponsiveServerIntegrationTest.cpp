@@ -6,57 +6,26 @@
 #include "database/TlsSettings.h"
 #include "database/VornError.h"
 #include "support/AwaitTask.h"
+#include "support/FollowedTask.h"
 #include "support/FreezingProxy.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace vorn;
 using vorn::test::await;
+using vorn::test::follow;
+using vorn::test::FollowedTask;
 using vorn::test::FreezingProxy;
 using vorn::test::ServerAddress;
 using vorn::test::TestEnvironment;
 
 namespace {
 
-struct Outcome {
-    bool finished = false;
-    std::exception_ptr failure;
-};
-
-QCoro::Task<void> watch(QCoro::Task<void> task, std::shared_ptr<Outcome> outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->failure = std::current_exception();
-    }
-    outcome->finished = true;
-}
-
-QCoro::Task<void> discardResult(QCoro::Task<QueryResult> task)
-{
-    co_await std::move(task);
-}
-
-// Follows a task without waiting for it, so a test can give up on one that never ends.
-std::shared_ptr<Outcome> follow(QCoro::Task<void> task)
-{
-    auto outcome = std::make_shared<Outcome>();
-    watch(std::move(task), outcome);
-    return outcome;
-}
-
-bool endsWithin(const Outcome& outcome, int milliseconds)
-{
-    return QTest::qWaitFor([&outcome] { return outcome.finished; }, milliseconds);
-}
-
-ErrorKind failureKind(const Outcome& outcome)
+ErrorKind failureKind(const FollowedTask& outcome)
 {
     try {
         std::rethrow_exception(outcome.failure);
@@ -130,19 +99,19 @@ TEST_F(UnresponsiveServerIntegrationTest, DisconnectReturnsAtOnceWhenTheServerSt
         EXPECT_EQ(await(driver->executeQuery(QStringLiteral("SELECT 1"))).cellText(0, 0), QStringLiteral("1"));
 
         proxy.freeze();
-        const auto statement = follow(discardResult(driver->executeQuery(QStringLiteral("SELECT 2"))));
+        const auto statement = follow(driver->executeQuery(QStringLiteral("SELECT 2")));
         QTest::qWait(200);
         ASSERT_FALSE(statement->finished);
 
         QElapsedTimer timer;
         timer.start();
         const auto disconnecting = follow(driver->disconnect());
-        EXPECT_TRUE(endsWithin(*disconnecting, 1000)) << "the disconnect waits on the server";
+        EXPECT_TRUE(disconnecting->endsWithin(1000)) << "the disconnect waits on the server";
         EXPECT_LT(timer.elapsed(), 1000);
         EXPECT_FALSE(disconnecting->failure);
         EXPECT_FALSE(driver->isConnected());
         // The statement that waited ends with the lost connection.
-        ASSERT_TRUE(endsWithin(*statement, 1000));
+        ASSERT_TRUE(statement->endsWithin(1000));
         EXPECT_EQ(failureKind(*statement), ErrorKind::connection);
     }
 }
