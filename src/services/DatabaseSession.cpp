@@ -182,13 +182,19 @@ void DatabaseSession::endLoading(quint64 generation)
     Q_EMIT isLoadingChanged();
 }
 
-bool DatabaseSession::beginCommit()
+std::optional<DatabaseSession::CommitLock> DatabaseSession::tryLockCommit()
 {
     if (m_isCommitting)
-        return false;
+        return std::nullopt;
     m_isCommitting = true;
     Q_EMIT isCommittingChanged();
-    return true;
+    return CommitLock(this);
+}
+
+DatabaseSession::CommitLock::~CommitLock()
+{
+    if (m_session)
+        m_session->endCommit();
 }
 
 void DatabaseSession::endCommit()

@@ -7,11 +7,13 @@
 #include <QCoro/QCoroTask>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vorn {
 
@@ -63,11 +65,24 @@ public:
 
     // One commit of pending edits at a time on the session's connection, so
     // that two commits never interleave their statements in one transaction.
-    // beginCommit() is false while another commit runs; a commit that began
-    // ends with endCommit().
+    // A commit holds the lock from before it reads the edits until it has
+    // shown what it did; the lock ends with its holder, however the commit
+    // ends. isCommitting() is true while a lock is held.
+    class CommitLock {
+    public:
+        CommitLock(CommitLock&& other) noexcept : m_session(std::exchange(other.m_session, nullptr)) {}
+        CommitLock& operator=(CommitLock&&) = delete;
+        CommitLock(const CommitLock&) = delete;
+        ~CommitLock();
+
+    private:
+        friend class DatabaseSession;
+        explicit CommitLock(DatabaseSession* session) : m_session(session) {}
+        QPointer<DatabaseSession> m_session;
+    };
+    // None while another commit holds the lock.
+    std::optional<CommitLock> tryLockCommit();
     bool isCommitting() const { return m_isCommitting; }
-    bool beginCommit();
-    void endCommit();
 
     // The driver of the last connect(); none before the first.
     std::shared_ptr<DatabaseDriver> databaseDriver() const { return m_driver; }
@@ -150,6 +165,7 @@ private:
     // ends the lost transaction.
     enum class OperationKind { read, statement, rollback };
 
+    void endCommit();
     bool isConnectionLostError(const std::exception_ptr& error, const DatabaseDriver* driver) const;
     QCoro::Task<void> attemptReconnect(std::shared_ptr<DatabaseDriver> driver);
     template <typename T, typename Operation>

@@ -8,6 +8,7 @@
 #include "views/filter/FilterBar.h"
 #include "views/components/LoadErrorPanel.h"
 #include "views/components/LoadingPlaceholderView.h"
+#include "views/browser/TablePageLoader.h"
 #include "views/browser/TablePropertiesPanel.h"
 #include "views/browser/TableStatusBar.h"
 #include "views/browser/TableStructureView.h"
@@ -27,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 namespace vorn {
 
@@ -43,25 +43,6 @@ QColor placeholderStripeColor()
     return color;
 }
 
-// The end of a commit of the session, however the commit ends.
-class SessionCommitLock {
-public:
-    explicit SessionCommitLock(std::shared_ptr<DatabaseSession> session) : m_session(std::move(session)) {}
-    ~SessionCommitLock() { m_session->endCommit(); }
-    SessionCommitLock(const SessionCommitLock&) = delete;
-    SessionCommitLock& operator=(const SessionCommitLock&) = delete;
-
-private:
-    std::shared_ptr<DatabaseSession> m_session;
-};
-
-bool isDecimalInteger(QStringView text)
-{
-    const qsizetype digitsStart = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
-    if (digitsStart == text.size())
-        return false;
-    return std::all_of(text.begin() + digitsStart, text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 }  // namespace
 
 const QList<int> TableBrowserView::presetPageSizes{50, 100, 500, 1000};
@@ -73,6 +54,7 @@ TableBrowserView::TableBrowserView(TableTabBinding* binding, const TabViewContex
     , m_editBuffer(*context.editBuffer)
     , m_settings(*context.settings)
     , m_editState(new DataGridEditState(this))
+    , m_loader(new TablePageLoader(m_session, *binding, m_settings, this))
     , m_mirror(m_editBuffer, *m_editState)
     , m_content(new QStackedWidget(this))
     , m_placeholder(new LoadingPlaceholderView(m_settings.dataRowLineHeight(), m_settings, placeholderStripeColor(),
@@ -265,40 +247,22 @@ void TableBrowserView::startLoad()
 
 QCoro::Task<void> TableBrowserView::loadData()
 {
-    const quint64 generation = ++m_loadGeneration;
     m_binding->setIsLoading(true);
     m_binding->setErrorMessage(std::nullopt);
     m_selectedRows = {};
     m_grid->setSelection({}, std::nullopt);
 
-    const qint64 pageSize = m_binding->pageSize();
-    const qint64 offset = qint64(m_binding->currentPage()) * pageSize;
-    if (pageSize <= 0 || offset > std::numeric_limits<int>::max()) {
-        failLoad(QStringLiteral("The page size %1 at page %2 cannot be loaded.")
-                     .arg(QString::number(pageSize), QString::number(m_binding->currentPage() + 1)));
-        co_return;
-    }
-    const std::optional<SortDirection> direction =
-        m_sortColumn ? std::optional(m_sortDirection) : std::nullopt;
-
     const QPointer<TableBrowserView> self(this);
-    const std::shared_ptr<DatabaseSession> session = m_session;
-    const std::optional<QString> schema = session->editSchema();
-    std::optional<QueryResult> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await session->fetchTableData(tableName(), int(pageSize), int(offset), m_sortColumn, direction,
-                                                whereArgument());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_loadGeneration)
+    QCoro::Task<std::optional<TablePageLoad>> load =
+        m_loader->loadPage({m_sortColumn, m_sortDirection, whereArgument()});
+    std::optional<TablePageLoad> loaded = co_await std::move(load);
+    if (!self || !loaded)
         co_return;
-    if (failure) {
-        failLoad(databaseErrorMessage(failure));
+    if (!loaded->page) {
+        failLoad(loaded->errorMessage);
     } else {
-        m_pageSchema = schema;
-        storePage(std::move(*page));
+        m_pageSchema = loaded->schema;
+        storePage(std::move(*loaded->page));
     }
 }
 
@@ -327,64 +291,12 @@ void TableBrowserView::failLoad(const QString& message)
 
 void TableBrowserView::startRowCount()
 {
-    loadRowCount();
-}
-
-QCoro::Task<void> TableBrowserView::loadRowCount()
-{
-    const quint64 generation = m_countGeneration;
-    const QPointer<TableBrowserView> self(this);
-    const std::shared_ptr<DatabaseSession> session = m_session;
-    std::optional<qint64> count;
-    if (m_settings.useEstimatedRowCount() && m_whereClause.isEmpty()) {
-        std::optional<qint64> estimate;
-        try {
-            estimate = co_await session->estimatedRowCount(tableName());
-        } catch (...) {
-            // No estimate: the exact count below answers instead.
-        }
-        if (!self)
-            co_return;
-        if (estimate && *estimate > 0)
-            count = estimate;
-    }
-    if (!count) {
-        try {
-            count = co_await fetchExactCount();
-        } catch (...) {
-            // The count stays unknown; the page shows its range without it.
-            co_return;
-        }
-    }
-    if (!self || generation != m_countGeneration)
-        co_return;
-    m_binding->setTotalRowCount(count);
-}
-
-QCoro::Task<std::optional<qint64>> TableBrowserView::fetchExactCount()
-{
-    const std::shared_ptr<DatabaseSession> session = m_session;
-    const QString query = session->buildCountQuery(tableName(), whereArgument());
-    const QueryResult result = co_await session->executeQuery(query);
-    co_return countFromResult(result);
-}
-
-std::optional<qint64> TableBrowserView::countFromResult(const QueryResult& result)
-{
-    if (result.rowCount() == 0 || result.columnCount() == 0)
-        return std::nullopt;
-    const std::optional<QStringView> cell = result.cell(0, 0);
-    if (!cell || !isDecimalInteger(*cell))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 count = QLocale::c().toLongLong(*cell, &ok);
-    return ok ? std::optional(count) : std::nullopt;
+    m_loader->countRows(whereArgument());
 }
 
 void TableBrowserView::resetRowCount()
 {
-    ++m_countGeneration;
-    m_binding->setTotalRowCount(std::nullopt);
+    m_loader->resetRowCount();
 }
 
 void TableBrowserView::handleSort(const QString& column)
@@ -714,9 +626,9 @@ QCoro::Task<void> TableBrowserView::runCommit()
     // Mirrors this tab's edits too.
     m_editBuffer.requestPendingEdits();
     const std::shared_ptr<DatabaseSession> session = m_session;
-    if (!session->beginCommit())
+    std::optional<DatabaseSession::CommitLock> lock = session->tryLockCommit();
+    if (!lock)
         co_return;
-    std::optional<SessionCommitLock> lock(std::in_place, session);
     const QPointer<TableBrowserView> self(this);
     m_isCommitting = true;
     m_commitError.reset();

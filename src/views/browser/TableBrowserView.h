@@ -33,6 +33,7 @@ class EditBuffer;
 class FilterBar;
 class LoadErrorPanel;
 class LoadingPlaceholderView;
+class TablePageLoader;
 class TableStatusBar;
 class TableStructureView;
 class TableTabBinding;
@@ -89,15 +90,10 @@ public:
     bool canGoNext() const;
     bool canGoPrevious() const;
 
-    // Loads the current page. A load started later wins over one still
-    // running: the older one's page or error is dropped when it arrives.
+    // Loads the current page through the page loader. A load started later
+    // wins over one still running: the older one's page or error is dropped
+    // when it arrives.
     QCoro::Task<void> loadData();
-    // The rows under the WHERE text by COUNT; none when the answer is not a
-    // whole number.
-    QCoro::Task<std::optional<qint64>> fetchExactCount();
-    // The count a COUNT query's result holds: its first cell as a decimal
-    // whole number with an optional sign, else none.
-    static std::optional<qint64> countFromResult(const QueryResult& result);
 
     // The user's actions; each reloads unless local edits are unsaved.
     void handleSort(const QString& column);
@@ -171,7 +167,6 @@ private:
     void installShortcuts();
     void startLoad();
     void startRowCount();
-    QCoro::Task<void> loadRowCount();
     QCoro::Task<void> loadSchemaColumns();
     void storePage(QueryResult page);
     void failLoad(const QString& message);
@@ -200,6 +195,7 @@ private:
     EditBuffer& m_editBuffer;
     AppSettings& m_settings;
     DataGridEditState* m_editState;
+    TablePageLoader* m_loader;
 
     QHash<int, RowIdentifier> m_rowIndexToIdentifier;
     QList<ColumnInfo> m_schemaColumns;
@@ -223,10 +219,6 @@ private:
     bool m_showCommitErrorAlert = false;
     QString m_customPageSizeInput;
 
-    // Each load and each reset of the row count starts a new generation;
-    // what an older one brings back is dropped.
-    quint64 m_loadGeneration = 0;
-    quint64 m_countGeneration = 0;
     std::optional<QUuid> m_gridResultId;
 
     QStackedWidget* m_content;

@@ -15,10 +15,10 @@
 #include "database/DatabaseErrorMessage.h"
 #include "models/DropTableEdit.h"
 #include "models/EditBuffer.h"
-#include "models/RenameTableEdit.h"
 #include "models/TruncateTableEdit.h"
 #include "services/DatabaseSession.h"
-#include "services/EditCommitter.h"
+#include "services/EditCommitError.h"
+#include "services/WindowCommit.h"
 #include "views/commandpalette/CommandPaletteOverlay.h"
 #include "views/commandpalette/CommandPaletteView.h"
 
@@ -67,18 +67,6 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     // Room for an error text of a few lines instead of a narrow column.
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 360px; }"));
     return alert;
-}
-
-// Old table name to new name, for the renames among the edits that ran.
-QHash<QString, QString> renamesCarriedOut(const QList<DatabaseEditPtr>& edits, const QSet<QUuid>& appliedIds)
-{
-    QHash<QString, QString> renames;
-    for (const DatabaseEditPtr& edit : edits) {
-        const auto* rename = edit->as<RenameTableEdit>();
-        if (rename && rename->table && appliedIds.contains(edit->id))
-            renames.insert(*rename->table, rename->newName);
-    }
-    return renames;
 }
 
 QString commitFailureText(const std::exception_ptr& failure)
@@ -255,51 +243,20 @@ bool MainDatabaseView::isCommitting() const
 
 QCoro::Task<void> MainDatabaseView::commitAllChanges()
 {
-    const std::shared_ptr<DatabaseSession> session = m_session;
-    const std::shared_ptr<DatabaseDriver> driver = session->databaseDriver();
-    if (!driver || session->isCommitting())
-        co_return;
-    m_editBuffer->requestPendingEdits();
-    if (!session->beginCommit())
-        co_return;
     const QPointer<MainDatabaseView> self(this);
-    // Edits made while the commit runs are not part of it and stay pending.
-    const QList<DatabaseEditPtr> edits = m_editBuffer->pendingEdits();
-    const StatementRunner run = sessionStatementRunner(session);
-    CommitOutcome outcome;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<CommitOutcome> commit = EditCommitter::commitEdits(run, driver->dialect(), edits);
-        outcome = co_await std::move(commit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (outcome.error)
-        failure = std::make_exception_ptr(*outcome.error);
-    // On MySQL and MariaDB structure statements that ran before a failure
-    // stay applied: they leave the buffer, and the tabs follow them.
-    const bool appliedAnything = !failure || !outcome.appliedEditIds.isEmpty();
-    if (self && appliedAnything) {
-        removeCommittedEdits(outcome.appliedEditIds);
-        if (!failure)
-            m_editBuffer->markAsCommitted();
-        const QSet<QUuid> applied(outcome.appliedEditIds.cbegin(), outcome.appliedEditIds.cend());
-        m_tabModel->applyRenames(renamesCarriedOut(edits, applied));
-    }
-    if (appliedAnything) {
-        QCoro::Task<void> reload = session->reloadTableList();
-        co_await std::move(reload);
-    }
-    if (self && appliedAnything)
+    const QPointer<TabModel> tabs(m_tabModel);
+    QCoro::Task<std::optional<WindowCommitOutcome>> commit =
+        WindowCommit::commit(m_session, m_editBuffer, [tabs](const QHash<QString, QString>& renames) {
+            if (tabs)
+                tabs->applyRenames(renames);
+        });
+    const std::optional<WindowCommitOutcome> outcome = co_await std::move(commit);
+    if (!self || !outcome)
+        co_return;
+    if (outcome->appliedAnything())
         refreshTableTabs();
-    if (self && failure)
-        reportCommitFailure(failure);
-    session->endCommit();
-}
-
-void MainDatabaseView::removeCommittedEdits(const QList<QUuid>& appliedIds)
-{
-    m_editBuffer->removeCommittedEdits(QSet<QUuid>(appliedIds.cbegin(), appliedIds.cend()));
+    if (outcome->failure)
+        reportCommitFailure(outcome->failure);
 }
 
 void MainDatabaseView::refreshTableTabs()

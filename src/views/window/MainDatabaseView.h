@@ -125,9 +125,7 @@ private:
     void hideCommandPalette();
     void openTableFromPalette(const QString& tableName);
     bool isDarkAppearance() const;
-    // After a commit: what it carried out leaves the buffer, and the tabs and
-    // the table list follow the database.
-    void removeCommittedEdits(const QList<QUuid>& appliedIds);
+    // After a commit that carried anything out the tabs reload.
     void refreshTableTabs();
     void reportCommitFailure(const std::exception_ptr& failure);
 

@@ -185,29 +185,6 @@ TEST_F(TableBrowserViewTest, TheRowCountIsTheEstimateWhenAllowedAndUsableElseACo
     EXPECT_EQ(bar().rowRangeLabel()->text(), QStringLiteral("0 rows"));
 }
 
-TEST_F(TableBrowserViewTest, CountResultsAreReadAsWholeNumbersOnly)
-{
-    const auto resultWith = [](std::optional<QString> cell) {
-        QueryResult result;
-        result.columns.append(ColumnInfo{});
-        if (cell)
-            result.appendCell(*cell);
-        else
-            result.appendNullCell();
-        result.endRow();
-        return result;
-    };
-    EXPECT_EQ(TableBrowserView::countFromResult(resultWith(QStringLiteral("42"))), 42);
-    EXPECT_EQ(TableBrowserView::countFromResult(resultWith(QStringLiteral("+7"))), 7);
-    EXPECT_EQ(TableBrowserView::countFromResult(resultWith(QStringLiteral(" 42"))), std::nullopt);
-    EXPECT_EQ(TableBrowserView::countFromResult(resultWith(QStringLiteral("4e2"))), std::nullopt);
-    EXPECT_EQ(TableBrowserView::countFromResult(resultWith(QStringLiteral("99999999999999999999"))), std::nullopt);
-    EXPECT_EQ(TableBrowserView::countFromResult(resultWith(std::nullopt)), std::nullopt);
-    QueryResult empty;
-    empty.columns.append(ColumnInfo{});
-    EXPECT_EQ(TableBrowserView::countFromResult(empty), std::nullopt);
-}
-
 TEST_F(TableBrowserViewTest, SortingStartsDescendingThenFlipsAndGoesBackToTheFirstPage)
 {
     TableBrowserView& view = browser.open(QStringLiteral("items"));
@@ -554,7 +531,8 @@ TEST_F(TableBrowserEditsTest, NoEditIsTakenOrMirroredWhileACommitOfTheSessionRun
     TableBrowserView& view = browser.open(QStringLiteral("items"));
     DataGridModel& model = *view.grid()->gridModel();
     model.editCell({0, 1}, QStringLiteral("before"));
-    ASSERT_TRUE(browser.session->beginCommit());
+    std::optional<DatabaseSession::CommitLock> otherCommit = browser.session->tryLockCommit();
+    ASSERT_TRUE(otherCommit);
     QCoreApplication::processEvents();
     EXPECT_TRUE(browser.editBuffer.pendingEdits().isEmpty());
 
@@ -568,7 +546,7 @@ TEST_F(TableBrowserEditsTest, NoEditIsTakenOrMirroredWhileACommitOfTheSessionRun
     EXPECT_FALSE(model.flags(model.index(3, 1)).testFlag(Qt::ItemIsEditable));
     EXPECT_EQ(view.changeCount(), 1);
 
-    browser.session->endCommit();
+    otherCommit.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(rowEdits().size(), 1);
     model.editCell({1, 1}, QStringLiteral("after"));
