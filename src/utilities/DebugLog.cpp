@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -19,14 +20,22 @@ QString& logPath()
     return path;
 }
 
-// Appends to the file, creating it private to the user. A symbolic link at
-// the path is refused, so the log cannot be redirected onto another file.
+// Appends to the file, creating it private to the user. Only a regular file
+// of this user is written: a symbolic link at the path is not followed, so
+// the log cannot be redirected onto another file, and a FIFO or device there
+// neither blocks the program nor receives the lines.
 void appendToFile(const QByteArray& bytes)
 {
     const QByteArray path = logPath().toLocal8Bit();
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0600);
     if (fd < 0)
         return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return;
+    }
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));

@@ -6,7 +6,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn;
 
@@ -99,6 +103,46 @@ TEST_F(DebugLogTest, RefusesASymbolicLinkAtThePath)
     ASSERT_TRUE(QFile::link(missing, path()));
     debugLog(QStringLiteral("nowhere"));
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(DebugLogTest, AFileOfAnotherUserIsLeftAlone)
+{
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs\n");
+    }
+    ::chmod(QFile::encodeName(path()).constData(), 0666);
+    const uid_t otherUser = ::geteuid() == 0 ? 65534 : 0;
+    if (::chown(QFile::encodeName(path()).constData(), otherUser, gid_t(-1)) != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+
+    debugLog(QStringLiteral("not in their file"));
+    EXPECT_EQ(contents(path()), QByteArray("theirs\n"));
+}
+
+// A FIFO at the path must neither stall the program (no reader) nor receive
+// the lines (a reader waiting).
+TEST_F(DebugLogTest, AFifoAtThePathNeitherBlocksNorReceivesTheLines)
+{
+    const QByteArray fifo = QFile::encodeName(path());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    std::future<void> logging = std::async(std::launch::async, [] { debugLog(QStringLiteral("no reader")); });
+    if (logging.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Free the writer before failing, so the test can end.
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        logging.wait();
+        ::close(reader);
+        FAIL() << "writing the log blocked on a FIFO";
+    }
+
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    debugLog(QStringLiteral("reader waiting"));
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "the line went into the FIFO";
+    ::close(reader);
 }
 
 TEST_F(DebugLogTest, AnUnwritablePathIsIgnored)
