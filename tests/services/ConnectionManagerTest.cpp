@@ -56,6 +56,10 @@ protected:
     {
         return QJsonDocument::fromJson(stored(key).toString().toUtf8()).array();
     }
+    static QString compactText(const Connection& c)
+    {
+        return QString::fromUtf8(QJsonDocument(c.toJson()).toJson(QJsonDocument::Compact));
+    }
     // Stores the records as given, as a JSON array of these values.
     static void storeItems(const QString& key, const QJsonArray& items)
     {
@@ -265,7 +269,8 @@ TEST_F(ConnectionManagerTest, UnreadableRecordsAreKeptAndWrittenBackUnchanged)
         const Connection added = connection(QStringLiteral("Added"));
         manager.saveConnection(added);
         await(manager.deleteConnection(first));
-        EXPECT_EQ(storedArray(ConnectionManager::connectionsKey), (QJsonArray{last.toJson(), added.toJson(), unreadable}));
+        EXPECT_EQ(storedArray(ConnectionManager::connectionsKey), (QJsonArray{last.toJson(), unreadable, added.toJson()}))
+            << "the kept item stays in its place";
         EXPECT_EQ(ConnectionManager().connections(), (QList<Connection>{last, added}));
     }
 }
@@ -274,7 +279,7 @@ TEST_F(ConnectionManagerTest, AStoredValueThatIsNoJsonListIsKeptUnderAKeyOfItsOw
 {
     const ConnectionGroup g = group(QStringLiteral("G"), 0);
     storeItems(ConnectionManager::groupsKey, QJsonArray{g.toJson()});
-    for (const QVariant& junk : {QVariant(QStringLiteral("[{\"id\": broken")), QVariant(QStringLiteral("{\"a\":1}")),
+    for (const QVariant& junk : {QVariant(QStringLiteral("{\"a\":1}")), QVariant(QStringLiteral(" 12 ")),
                                  QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})}) {
         SCOPED_TRACE(junk.toString().toStdString());
         store(ConnectionManager::connectionsKey, junk);
@@ -294,6 +299,82 @@ TEST_F(ConnectionManagerTest, AStoredValueThatIsNoJsonListIsKeptUnderAKeyOfItsOw
         EXPECT_EQ(settings->value(asideKeys.last()), junk);
         for (const QString& key : asideKeys)
             settings->remove(key);
+    }
+}
+
+// Items no JSON parser takes (Qt's rejects the whole list for any of them)
+// between two good records: the good ones show, and a save writes the others
+// back as they stood, in their places.
+TEST_F(ConnectionManagerTest, ItemsNoJsonParserTakesAreWrittenBackAsTheyStood)
+{
+    const Connection first = connection(QStringLiteral("First")), last = connection(QStringLiteral("Last"));
+    const QString deep = QStringLiteral("{\"nested\":") + QString(3000, u'[') + QString(3000, u']') + u'}';
+    for (const QString& raw : {QStringLiteral("{\"name\":\"Far\",\"port\":1e400}"), deep,
+                               QStringLiteral("{\"name\":\"Wide\", \"port\" : 123456789012345678901234567890}"),
+                               QStringLiteral("{\"name\":\"Typo\",\"port\":tru, \"note\":\"a ] and a , inside\"}")}) {
+        SCOPED_TRACE(raw.left(60).toStdString());
+        vorn::test::TemporaryPreferences fresh;
+        store(ConnectionManager::connectionsKey, u'[' + compactText(first) + QStringLiteral(",\n  ") + raw +
+                                                     QStringLiteral(" ,") + compactText(last) + u']');
+        ConnectionManager manager;
+        EXPECT_EQ(manager.connections(), (QList<Connection>{first, last}));
+        ASSERT_EQ(manager.storeProblems().size(), 1);
+        EXPECT_TRUE(manager.storeProblems()[0].contains(QStringLiteral("Item 2 of \"saved_connections\"")))
+            << manager.storeProblems()[0].toStdString();
+
+        const Connection added = connection(QStringLiteral("Added"));
+        manager.saveConnection(added);
+        EXPECT_EQ(stored(ConnectionManager::connectionsKey).toString(),
+                  u'[' + compactText(first) + u',' + raw + u',' + compactText(last) + u',' + compactText(added) + u']');
+        EXPECT_EQ(ConnectionManager().connections(), (QList<Connection>{first, last, added}));
+    }
+}
+
+// What would swallow whatever is written after it, or is no single value,
+// leaves the list for a key of its own at the next save; the good records
+// stay and the list written is valid JSON.
+TEST_F(ConnectionManagerTest, ACutOffEndIsSetAsideAndTheGoodRecordsKept)
+{
+    const Connection first = connection(QStringLiteral("First")), last = connection(QStringLiteral("Last"));
+    const QString good = compactText(first) + u',' + compactText(last);
+    struct Case {
+        QString stored;
+        QList<Connection> shown;
+        QStringList setAside;
+    };
+    const QList<Case> cases = {
+        {u'[' + good + QStringLiteral(",{\"id\":\"8F0C\",\"name\":\"Cut [off"), {first, last},
+         {QStringLiteral("{\"id\":\"8F0C\",\"name\":\"Cut [off")}},
+        {u'[' + good + QStringLiteral(", {\"name\":\"Open\",\"tags\":[1,2"), {first, last},
+         {QStringLiteral("{\"name\":\"Open\",\"tags\":[1,2")}},
+        {QStringLiteral("[{\"id\": broken"), {}, {QStringLiteral("{\"id\": broken")}},
+        {u'[' + compactText(first) + QStringLiteral(",{\"a\":1} {\"b\":2},") + compactText(last) + u']', {first, last},
+         {QStringLiteral("{\"a\":1} {\"b\":2}")}},
+        {u'[' + good + QStringLiteral("] trailing"), {first, last}, {QStringLiteral("trailing")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        vorn::test::TemporaryPreferences fresh;
+        store(ConnectionManager::connectionsKey, c.stored);
+        ConnectionManager manager;
+        EXPECT_EQ(manager.connections(), c.shown);
+        EXPECT_EQ(manager.storeProblems().size(), 1);
+
+        const Connection added = connection(QStringLiteral("Added"));
+        manager.saveConnection(added);
+        QList<Connection> expected = c.shown;
+        expected.append(added);
+        EXPECT_EQ(manager.connections(), expected);
+        QJsonParseError error{};
+        QJsonDocument::fromJson(stored(ConnectionManager::connectionsKey).toString().toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << "the list written is valid JSON";
+        EXPECT_TRUE(ConnectionManager().storeProblems().isEmpty());
+
+        const std::unique_ptr<QSettings> settings = vorn::PreferencesStore::open();
+        QStringList setAside;
+        for (const QString& key : settings->allKeys().filter(QStringLiteral("saved_connections_unreadable_")))
+            setAside.append(settings->value(key).toString());
+        EXPECT_EQ(setAside, c.setAside);
     }
 }
 
