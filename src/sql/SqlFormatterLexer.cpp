@@ -213,19 +213,12 @@ qsizetype SqlFormatterLexer::blockCommentEnd(qsizetype start) const
     return text.size();
 }
 
-// MySQL runs what /*! ... */ holds as code. Its opening marker, with the
-// server version that may follow it (/*!50001, /*M!100100), is a comment
+// MySQL runs what /*! ... */ holds as code. Its opening marker is a comment
 // token of its own, and "*/" ends up an operator. Where another server reads
 // a comment, its tracker joins the pieces again.
 qsizetype SqlFormatterLexer::mysqlCodeCommentMarkerEnd(qsizetype start) const
 {
-    const qsizetype bang = at(start + 2) == u'M' ? start + 3 : start + 2;
-    if (at(bang) != u'!')
-        return start;
-    qsizetype end = bang + 1;
-    while (isAsciiDigit(at(end)))
-        ++end;
-    return end;
+    return vorn::mysqlCodeCommentMarkerEnd(text, start);
 }
 
 qsizetype SqlFormatterLexer::quotedEnd(qsizetype quote, bool escapeLiteral) const

@@ -124,13 +124,15 @@ void SqlQuotingTracker::stepInCode()
         else
             rejected = true;
         ++position;
+    } else if (mysql && mysqlCodeCommentMarkerEnd(text, position) > position) {
+        // Its contents are code. The marker is one piece, also where its "/"
+        // closes another server's comment.
+        insideMysqlExecutableComment = true;
+        position = mysqlCodeCommentMarkerEnd(text, position);
+        insideNumber = isAsciiDigit(text[position - 1]);
     } else if (c == u'/' && next == u'*') {
-        if (mysql && (at(position + 2) == u'!' || (at(position + 2) == u'M' && at(position + 3) == u'!'))) {
-            insideMysqlExecutableComment = true;  // its contents are code
-        } else {
-            state = State::blockComment;
-            commentDepth = 1;
-        }
+        state = State::blockComment;
+        commentDepth = 1;
         position += 2;
     } else if (c == u'*' && next == u'/' && insideMysqlExecutableComment) {
         insideMysqlExecutableComment = false;

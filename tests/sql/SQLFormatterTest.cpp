@@ -104,6 +104,10 @@ const QList<FormatCase> meaningCases = {
     // MySQL runs what /*! ... */ holds, so it is laid out as code.
     {"MySQL's executable comments", QStringLiteral("SELECT 'it\\'s' /*!50001 , b */ FROM t"),
      lines({"SELECT", "\t'it\\'s' /*!50001,", "\tb */", "FROM", "\tt"})},
+    // The "/" that ends PostgreSQL's nested comment also opens MySQL's marker,
+    // which stays one piece.
+    {"a code comment marker sharing its slash", QStringLiteral("SELECT a /*/**/\\*/*M! , b */ FROM t"),
+     lines({"SELECT", "\ta /*/**/\\*/*M!,", "\tb */", "FROM", "\tt"})},
     // Every server rejects this as unterminated, but PostgreSQL would read it
     // to its end once laid out: it is left as it is.
     {"a layout that would change who rejects the text", QStringLiteral("SELECT E'\\'' , @E'\\''\\' FROM t"),
