@@ -22,11 +22,23 @@ QString encodedPath(QString path)
     return path.replace(u'%', QStringLiteral("%25")).replace(u'?', QStringLiteral("%3F")).replace(u'#', QStringLiteral("%23"));
 }
 
+// QUrl turns each byte of a noncharacter (U+FFFF, U+FDD0...) into U+FFFD
+// when it decodes a user name or password; UTF-8 decoding keeps them.
+QString decodedUserPart(const QString& encoded)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toUtf8()));
+}
+
+// A host that does not read back as itself on its own (an IPv6 address, or
+// a bracketed host holding what no host name may hold) goes in brackets.
 QString hostForURL(const QString& host)
 {
-    if (host.contains(u':') && !host.startsWith(u'['))
-        return u'[' + host + u']';
-    return host;
+    if (host.isEmpty() || host.startsWith(u'['))
+        return host;
+    const std::optional<ConnectionURL> plain = ConnectionURL::parse(QStringLiteral("postgres://") + host);
+    if (plain && plain->host == host)
+        return host;
+    return u'[' + host + u']';
 }
 
 QString schemeOf(DatabaseType type)
@@ -80,8 +92,8 @@ ConnectionURL serverURL(DatabaseType type, const QString& text, const QUrl& url)
     if (result.host.isEmpty())
         result.host = QStringLiteral("localhost");
     result.port = url.port(defaultPort(type));
-    result.username = url.userName(QUrl::FullyDecoded);
-    result.password = url.password(QUrl::FullyDecoded);
+    result.username = decodedUserPart(url.userName(QUrl::FullyEncoded));
+    result.password = decodedUserPart(url.password(QUrl::FullyEncoded));
     const QString path = url.path(QUrl::FullyDecoded);
     result.database = path.startsWith(u'/') ? path.mid(1) : path;
     return result;

@@ -27,7 +27,8 @@ struct ConnectionURL {
     // The URL of a saved connection. The user name and the password (written
     // only with a user name, and only when not empty) are percent-encoded;
     // the port is left out when it is the type's default. So that the URL
-    // reads back as written, an IPv6 host is put in brackets and "%", "?"
+    // reads back as written, a host that cannot stand plain (an IPv6
+    // address) is put in brackets and "%", "?"
     // and "#" in a database name or file path are percent-encoded.
     static QString write(const Connection& connection, const QString& password);
 };
