@@ -427,14 +427,17 @@ TEST_F(PostgresSessionTest, SwitchingTheDatabaseReconnectsAndReloads)
     });
     bool listsKeptWhileSwitching = false;
     bool oldTablesAfterSwitch = false;
-    QObject::connect(session.get(), &DatabaseSession::tablesChanged, session.get(), [&] {
+    bool sawError = false;
+    // The session outlives this body (the fixture disconnects it), so the
+    // handlers, which see its locals, end with this receiver.
+    QObject receiver;
+    QObject::connect(session.get(), &DatabaseSession::tablesChanged, &receiver, [&] {
         if (session->tables().isEmpty())
             listsKeptWhileSwitching = !session->schemas().isEmpty() && !session->databases().isEmpty();
         if (session->connection().database == other && session->tables().contains(publicTable))
             oldTablesAfterSwitch = true;
     });
-    bool sawError = false;
-    QObject::connect(session.get(), &DatabaseSession::errorMessageChanged, session.get(),
+    QObject::connect(session.get(), &DatabaseSession::errorMessageChanged, &receiver,
                      [&] { sawError = sawError || session->errorMessage().has_value(); });
 
     // A table list still loading on the old database must not land in the new one.
@@ -469,7 +472,8 @@ TEST_F(PostgresSessionTest, ATableListOfTheOldSchemaIsDropped)
     // The reload finds a new table, so its list differs from the one shown.
     const QString late = createTable(QStringLiteral("public_late"));
     bool mixed = false;
-    QObject::connect(session.get(), &DatabaseSession::tablesChanged, session.get(), [&] {
+    QObject receiver;  // ends the handler with this body, which the session outlives
+    QObject::connect(session.get(), &DatabaseSession::tablesChanged, &receiver, [&] {
         if (session->currentSchema() == schema && session->tables().contains(late))
             mixed = true;
     });
