@@ -7,11 +7,59 @@
 namespace vorn {
 
 namespace {
+void addSquare(QPainterPath& path)
+{
+    path.addRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
+}
+
 // Paths on a 16 × 16 grid.
 QPainterPath symbolPath(Symbol symbol)
 {
     QPainterPath path;
     switch (symbol) {
+    case Symbol::letterKSquare:
+        addSquare(path);
+        path.moveTo(6, 4.5);
+        path.lineTo(6, 11.5);
+        path.moveTo(10.5, 4.5);
+        path.lineTo(6, 8.5);
+        path.moveTo(7.5, 7.5);
+        path.lineTo(10.5, 11.5);
+        break;
+    case Symbol::letterF:
+        path.moveTo(12, 2.5);
+        path.cubicTo(9, 1.5, 8, 3.5, 7.5, 6);
+        path.lineTo(6, 12.5);
+        path.cubicTo(5.5, 14.5, 4, 14.5, 3, 14);
+        path.moveTo(5, 6.5);
+        path.lineTo(11, 6.5);
+        break;
+    case Symbol::letterTSquare:
+        addSquare(path);
+        path.moveTo(5, 5);
+        path.lineTo(11, 5);
+        path.moveTo(8, 5);
+        path.lineTo(8, 11.5);
+        break;
+    case Symbol::tableCells:
+        path.addRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+        path.moveTo(1.5, 6.5);
+        path.lineTo(14.5, 6.5);
+        path.moveTo(1.5, 10);
+        path.lineTo(14.5, 10);
+        path.moveTo(6, 6.5);
+        path.lineTo(6, 13.5);
+        path.moveTo(10, 6.5);
+        path.lineTo(10, 13.5);
+        break;
+    case Symbol::threeLines:
+        path.moveTo(2, 4.5);
+        path.lineTo(14, 4.5);
+        path.moveTo(2, 8);
+        path.lineTo(14, 8);
+        path.moveTo(2, 11.5);
+        path.lineTo(14, 11.5);
+        break;
     case Symbol::plus:
         path.moveTo(8, 3);
         path.lineTo(8, 13);

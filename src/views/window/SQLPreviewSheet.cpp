@@ -6,17 +6,15 @@
 #include "database/DatabaseErrorMessage.h"
 #include "models/AppSettings.h"
 #include "models/EditBuffer.h"
+#include "views/query/SQLCodeEditor.h"
 #include "views/query/SQLEditorTheme.h"
-#include "views/query/SQLSyntaxHighlighter.h"
+#include "views/query/SQLTextView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -80,18 +78,10 @@ QWidget* SQLPreviewSheet::buildHeader()
 
 QWidget* SQLPreviewSheet::buildContent(bool darkAppearance)
 {
-    const SQLEditorTheme& theme = darkAppearance ? SQLEditorTheme::dark() : SQLEditorTheme::light();
-    m_editor = new QPlainTextEdit(this);
-    m_editor->setReadOnly(true);
-    m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->document()->setDocumentMargin(8);
-    QPalette colours = m_editor->palette();
-    colours.setColor(QPalette::Base, theme.background);
-    colours.setColor(QPalette::Text, theme.text);
-    m_editor->setPalette(colours);
-    new SQLSyntaxHighlighter(theme, m_editor->document());
+    m_editor = new SQLCodeEditor(m_settings, this);
+    m_editor->setTheme(darkAppearance ? SQLEditorTheme::dark() : SQLEditorTheme::light());
+    m_editor->setEditable(false);
+    m_editor->setWrapsText(false);
     return m_editor;
 }
 
@@ -156,9 +146,14 @@ void SQLPreviewSheet::refresh()
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(int(m_settings.dataRowFontSize()));
     font.setWeight(QFont::Normal);
-    m_editor->setFont(font);
-    m_editor->setPlainText(sqlText());
+    m_editor->setEditorFont(font);
+    m_editor->setText(sqlText());
     m_count->setText(statementCountText());
+}
+
+SQLTextView& SQLPreviewSheet::editor() const
+{
+    return m_editor->textView();
 }
 
 void SQLPreviewSheet::copyToClipboard() const

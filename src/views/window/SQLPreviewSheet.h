@@ -1,11 +1,12 @@
 #pragma once
 
+#include "views/query/SQLTextView.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace vorn {
@@ -14,6 +15,7 @@ class AppSettings;
 class BarButton;
 class DatabaseDriver;
 class EditBuffer;
+class SQLCodeEditor;
 struct EditStatements;
 
 // The window-modal sheet that shows the SQL of the window's pending edits in
@@ -37,7 +39,7 @@ public:
     static QString sqlText(const QList<EditStatements>& texts);
     static QString statementCountText(qsizetype count);
 
-    QPlainTextEdit& editor() const { return *m_editor; }
+    SQLTextView& editor() const;
     QLabel& countLabel() const { return *m_count; }
     QPushButton& copyButton() const { return *m_copy; }
     BarButton& closeButton() const { return *m_close; }
@@ -59,7 +61,7 @@ private:
     std::function<void()> m_onDismiss;
     AppSettings& m_settings;
     QLabel* m_count = nullptr;
-    QPlainTextEdit* m_editor = nullptr;
+    SQLCodeEditor* m_editor = nullptr;
     QPushButton* m_copy = nullptr;
     BarButton* m_close = nullptr;
 };
