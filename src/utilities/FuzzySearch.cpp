@@ -202,6 +202,39 @@ QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const Prepar
         [&](qsizetype index) -> const QString& { return items.m_keys[size_t(index)]; });
 }
 
+QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const PreparedItems& items, qsizetype limit)
+{
+    if (query.isEmpty())
+        return search(query, items.m_items.first(std::min(limit, items.m_items.size())), items.m_caseSensitive);
+    const Characters folded = characters(query, items.m_caseSensitive);
+    // Candidates by item index, only the best limit of them ordered; the
+    // matched offsets are found again for those alone.
+    std::vector<Candidate> candidates;
+    std::vector<qint64> offsets;
+    for (qsizetype index = 0; index < items.m_items.size(); ++index) {
+        offsets.clear();
+        if (const auto score = fuzzyMatch(folded, items.m_compared[size_t(index)], offsets))
+            candidates.push_back(makeCandidate(*score, index, items.m_keys[size_t(index)]));
+    }
+    const auto precedes = [&items](const Candidate& a, const Candidate& b) {
+        if (std::tie(a.score, a.keyStart) != std::tie(b.score, b.keyStart))
+            return std::tie(a.score, a.keyStart) < std::tie(b.score, b.keyStart);
+        if (const int order = compareByCodePoints(items.m_keys[size_t(a.ordinal)], items.m_keys[size_t(b.ordinal)]))
+            return order < 0;
+        return a.ordinal < b.ordinal;
+    };
+    const auto kept = candidates.begin() + std::min(qsizetype(candidates.size()), std::max<qsizetype>(limit, 0));
+    std::partial_sort(candidates.begin(), kept, candidates.end(), precedes);
+
+    QList<Match> matches;
+    for (auto candidate = candidates.begin(); candidate != kept; ++candidate) {
+        offsets.clear();
+        fuzzyMatch(folded, items.m_compared[size_t(candidate->ordinal)], offsets);
+        matches.append({items.m_items[candidate->ordinal], candidate->score, QList<qint64>(offsets.begin(), offsets.end())});
+    }
+    return matches;
+}
+
 template <class Compared, class Key>
 QList<FuzzySearch::Match> FuzzySearch::rankedMatches(const Characters& query, const QStringList& items,
                                                      Compared compared, Key key)

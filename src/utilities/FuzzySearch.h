@@ -62,6 +62,9 @@ public:
     static QList<Match> search(const QString& query, const QStringList& items, bool caseSensitive);
     // The same search over prepared items, with their case sensitivity.
     static QList<Match> search(const QString& query, const PreparedItems& items);
+    // The first limit matches of that search, found without ranking the rest:
+    // for a list that shows only its best rows.
+    static QList<Match> search(const QString& query, const PreparedItems& items, qsizetype limit);
 
 private:
     static Characters characters(const QString& text, bool caseSensitive);

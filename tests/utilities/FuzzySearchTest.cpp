@@ -166,3 +166,20 @@ TEST(FuzzySearch, PreparedItemsGiveTheSameMatchesForEveryQuery)
     EXPECT_EQ(FuzzySearch::search("Us", FuzzySearch::PreparedItems(items, true)),
               (QList<Match>{{"Users", 1, {0, 1}}}));
 }
+
+TEST(FuzzySearch, ALimitedSearchIsTheStartOfTheFullRanking)
+{
+    // Ties on score and on the first 24 units of the key, duplicates, and
+    // items whose keys differ only late.
+    const QString stem = "order_items_with_a_long_name_";
+    const QStringList items = {stem + "b", "orders", stem + "a", "Orders", "customer_orders", "orders", stem + "a",
+                               "o", QString::fromUtf8("caf\u00e9_orders"), "xo", "zz"};
+    const FuzzySearch::PreparedItems prepared(items, false);
+    for (const QString& query : {QString(), QString("o"), QString("ord"), QString("orders"), QString("zzz")}) {
+        const QList<Match> full = FuzzySearch::search(query, prepared);
+        for (const qsizetype limit : {0, 1, 3, 6, 100}) {
+            SCOPED_TRACE(query.toStdString() + " limit " + std::to_string(limit));
+            EXPECT_EQ(FuzzySearch::search(query, prepared, limit), full.first(std::min(limit, full.size())));
+        }
+    }
+}

@@ -44,9 +44,8 @@ QList<AutocompleteSuggestion> AutocompleteDataSource::getSuggestions(const QStri
     // equal scores.
     std::vector<Ranked> ranked;
     for (size_t index = 0; index < typeCount; ++index) {
-        const QList<FuzzySearch::Match> matches = FuzzySearch::search(prefix, m_lists[index]);
-        for (qsizetype row = 0; row < std::min(matches.size(), maximumSuggestions); ++row)
-            ranked.push_back({matches[row].score, SuggestionType(index), matches[row].item});
+        for (const FuzzySearch::Match& match : FuzzySearch::search(prefix, m_lists[index], maximumSuggestions))
+            ranked.push_back({match.score, SuggestionType(index), match.item});
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const Ranked& left, const Ranked& right) { return left.score < right.score; });

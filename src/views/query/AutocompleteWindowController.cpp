@@ -18,18 +18,25 @@ void AutocompleteWindowController::show(const QList<AutocompleteSuggestion>& sug
                                         QWidget* view, int selectedIndex,
                                         std::function<void(const AutocompleteSuggestion&)> onSelect)
 {
-    dismiss();
     QWidget* window = view->window();
-    auto handler = [this, onSelect = std::move(onSelect)](const AutocompleteSuggestion& suggestion) {
-        // The handler may close and delete the list itself: keep a copy.
-        const AutocompleteSuggestion chosen = suggestion;
-        onSelect(chosen);
+    if (m_popup && m_popup->parentWidget() == window) {
+        // Every keystroke opens the list anew; the panel itself is kept.
+        m_popup->setSuggestions(suggestions, selectedIndex);
+    } else {
         dismiss();
-    };
-    m_popup = new SQLAutocompleteView(suggestions, selectedIndex, std::move(handler), m_settings, window);
+        auto handler = [this, onSelect = std::move(onSelect)](const AutocompleteSuggestion& suggestion) {
+            // The handler closes the list, which holds the suggestion: keep a copy.
+            const AutocompleteSuggestion chosen = suggestion;
+            onSelect(chosen);
+            dismiss();
+        };
+        m_popup = new SQLAutocompleteView(suggestions, selectedIndex, std::move(handler), m_settings, window);
+    }
     m_popup->move(placement(wordRect, view, window, m_popup->size()));
-    m_popup->show();
-    m_popup->raise();
+    if (!m_popup->isVisible()) {
+        m_popup->show();
+        m_popup->raise();
+    }
 }
 
 QPoint AutocompleteWindowController::placement(const QRect& wordRect, QWidget* view, QWidget* window, QSize size)

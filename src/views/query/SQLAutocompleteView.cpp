@@ -4,6 +4,7 @@
 #include "views/components/SymbolIcon.h"
 #include "views/query/SecondaryTextColor.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,17 +53,52 @@ QColor symbolColor(SuggestionType type)
     return {};
 }
 
+// The five symbols are drawn once per pixel ratio, not on every paint.
+QPixmap symbolPixmap(SuggestionType type, qreal devicePixelRatio)
+{
+    static QHash<std::pair<int, qreal>, QPixmap> drawn;
+    const std::pair<int, qreal> key(int(type), devicePixelRatio);
+    auto found = drawn.find(key);
+    if (found == drawn.end())
+        found = drawn.insert(key, symbolIcon(symbol(type), symbolColor(type), symbolSize)
+                                      .pixmap(QSize(symbolSize, symbolSize), devicePixelRatio));
+    return *found;
+}
+
 }  // namespace
 
 SQLAutocompleteView::SQLAutocompleteView(QList<AutocompleteSuggestion> suggestions, int selectedIndex,
                                          std::function<void(const AutocompleteSuggestion&)> onSelect,
                                          AppSettings& settings, QWidget* parent)
     : QWidget(parent), m_suggestions(std::move(suggestions)), m_selectedIndex(selectedIndex),
-      m_onSelect(std::move(onSelect)), m_settings(settings)
+      m_onSelect(std::move(onSelect)), m_settings(settings), m_textFont(settings.getUIFont())
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(width, rowHeight * int(std::min<qsizetype>(m_suggestions.size(), maximumRows)));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    fitToRows();
+}
+
+void SQLAutocompleteView::fitToRows()
+{
+    const QSize size(width, rowHeight * int(std::min<qsizetype>(m_suggestions.size(), maximumRows)));
+    if (size == this->size() && !mask().isEmpty())
+        return;
+    setFixedSize(size);
+    // Rounded and opaque within its outline, so a new list repaints the list
+    // alone and not the text beneath it.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), cornerRadius, cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void SQLAutocompleteView::setSuggestions(QList<AutocompleteSuggestion> suggestions, int selectedIndex)
+{
+    m_suggestions = std::move(suggestions);
+    m_selectedIndex = selectedIndex;
+    m_textFont = m_settings.getUIFont();
+    fitToRows();
+    update();
 }
 
 QString SQLAutocompleteView::tag(SuggestionType type)
@@ -98,6 +134,7 @@ QRect SQLAutocompleteView::rowRect(int row) const
 void SQLAutocompleteView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
@@ -129,8 +166,7 @@ void SQLAutocompleteView::paintRow(QPainter& painter, int row) const
     const QRect content = area.adjusted(horizontalPadding, 4, -horizontalPadding, -4);
     const QRect symbolRect(content.left() + (symbolFrame - symbolSize) / 2, content.center().y() - symbolSize / 2 + 1,
                            symbolSize, symbolSize);
-    painter.drawPixmap(symbolRect, symbolIcon(symbol(suggestion.type), symbolColor(suggestion.type), symbolSize)
-                                       .pixmap(QSize(symbolSize, symbolSize), devicePixelRatioF()));
+    painter.drawPixmap(symbolRect, symbolPixmap(suggestion.type, devicePixelRatioF()));
 
     QFont tagFont = font();
     tagFont.setPixelSize(10);
@@ -141,7 +177,7 @@ void SQLAutocompleteView::paintRow(QPainter& painter, int row) const
     painter.setPen(tagColor);
     painter.drawText(tagRect, Qt::AlignVCenter | Qt::AlignRight, tagText);
 
-    const QFont textFont = m_settings.getUIFont();
+    const QFont& textFont = m_textFont;
     const int textLeft = content.left() + symbolFrame + spacing;
     const QRect textRect(textLeft, content.top(), tagRect.left() - spacing - textLeft, content.height());
     painter.setFont(textFont);

@@ -2,6 +2,7 @@
 
 #include "views/query/AutocompleteSuggestion.h"
 
+#include <QFont>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -30,6 +31,8 @@ public:
     const QList<AutocompleteSuggestion>& suggestions() const { return m_suggestions; }
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
+    // Shows another list, from the given row, in a panel of its size.
+    void setSuggestions(QList<AutocompleteSuggestion> suggestions, int selectedIndex);
 
     // The row rectangle of a suggestion, in this view's coordinates.
     QRect rowRect(int row) const;
@@ -41,12 +44,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void fitToRows();
     void paintRow(QPainter& painter, int row) const;
 
     QList<AutocompleteSuggestion> m_suggestions;
     int m_selectedIndex;
     std::function<void(const AutocompleteSuggestion&)> m_onSelect;
     AppSettings& m_settings;
+    QFont m_textFont;
 };
 
 }  // namespace vorn

@@ -15,7 +15,7 @@ SQLCodeEditor::SQLCodeEditor(AppSettings& settings, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_textView);
     setFocusProxy(m_textView);
-    connect(m_textView, &SQLTextView::textEdited, this, [this] { emit textChanged(m_textView->toPlainText()); });
+    connect(m_textView, &SQLTextView::textEdited, this, &SQLCodeEditor::textChanged);
 }
 
 QString SQLCodeEditor::text() const

@@ -12,7 +12,8 @@ class SQLTextView;
 
 // The SQL editor as its callers place it: a text owned by the caller, the
 // theme, font, completion source, editability and wrapping as setters, and
-// textChanged for the user's changes. Setting the text the editor already
+// textChanged after each of the user's changes (read text() for the text:
+// a keystroke in a long script copies nothing nobody asked for). Setting the text the editor already
 // holds does nothing, so a caller that stores each change and writes it back
 // never disturbs the caret or the undo history.
 //
@@ -49,7 +50,7 @@ public:
     static constexpr int refocusDelayMilliseconds = 50;
 
 signals:
-    void textChanged(const QString& text);
+    void textChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

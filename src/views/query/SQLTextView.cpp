@@ -115,8 +115,9 @@ QList<SQLTextView::VisibleLine> SQLTextView::visibleLines() const
     while (block.isValid() && top <= bottom) {
         const qreal height = blockBoundingRect(block).height();
         if (block.isVisible() && top + height >= 0) {
-            QTextCursor start(block);
-            lines.append({block.blockNumber(), qreal(cursorRect(start).top())});
+            const QTextLayout* layout = block.layout();
+            const qreal firstLine = layout->lineCount() > 0 ? layout->lineAt(0).y() : 0;
+            lines.append({block.blockNumber(), top + layout->position().y() + firstLine});
         }
         top += height;
         block = block.next();

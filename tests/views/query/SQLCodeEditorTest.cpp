@@ -104,13 +104,11 @@ TEST(SQLCodeEditorTest, TabAndCallerTextKeepTheCaretInRange)
 TEST(SQLCodeEditorTest, SignalsEachKeystrokeOnceAndNeverEchoesTheCallersText)
 {
     ShownEditor shown;
-    QSignalSpy changes(shown.editor, &SQLCodeEditor::textChanged);
+    QStringList changes;
+    QObject::connect(shown.editor, &SQLCodeEditor::textChanged, [&] { changes.append(shown.editor->text()); });
     QTest::keyClicks(&shown.view(), "sel");
     QTest::keyClick(&shown.view(), Qt::Key_Backspace);
-    ASSERT_EQ(changes.size(), 4);
-    EXPECT_EQ(changes[0][0].toString(), "s");
-    EXPECT_EQ(changes[2][0].toString(), "sel");
-    EXPECT_EQ(changes[3][0].toString(), "se");
+    EXPECT_EQ(changes, QStringList({"s", "se", "sel", "se"}));
 
     // A caller storing each change and writing it back leaves the editor
     // alone: the caret and the undo history stay.
@@ -241,6 +239,10 @@ TEST(LineNumberRulerViewTest, NumbersTheLinesInView)
     const qreal lineHeight = QFontMetricsF(shown.view().font()).lineSpacing();
     EXPECT_NEAR(shown.labels()[1].line.top() - shown.labels()[0].line.top(), lineHeight, 1);
     EXPECT_EQ(shown.labels()[0].line.width(), LineNumberRulerView::thickness - 1);
+    QTextCursor second(shown.view().document()->findBlockByNumber(1));
+    const QPoint secondLine = 
+        shown.view().ruler().mapFromGlobal(shown.view().viewport()->mapToGlobal(shown.view().cursorRect(second).topLeft()));
+    EXPECT_NEAR(shown.labels()[1].line.top(), secondLine.y(), 1);
 }
 
 TEST(LineNumberRulerViewTest, FollowsScrollingAndResizing)
