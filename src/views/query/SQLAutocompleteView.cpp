@@ -53,15 +53,15 @@ QColor symbolColor(SuggestionType type)
     return {};
 }
 
-// The five symbols are drawn once per pixel ratio, not on every paint.
-QPixmap symbolPixmap(SuggestionType type, qreal devicePixelRatio)
+// The symbols are drawn once per colour and pixel ratio, not on every paint.
+QPixmap symbolPixmap(SuggestionType type, const QColor& color, qreal devicePixelRatio)
 {
-    static QHash<std::pair<int, qreal>, QPixmap> drawn;
-    const std::pair<int, qreal> key(int(type), devicePixelRatio);
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QStringLiteral("%1 %2 %3").arg(int(type)).arg(color.rgba()).arg(devicePixelRatio);
     auto found = drawn.find(key);
     if (found == drawn.end())
-        found = drawn.insert(key, symbolIcon(symbol(type), symbolColor(type), symbolSize)
-                                      .pixmap(QSize(symbolSize, symbolSize), devicePixelRatio));
+        found = drawn.insert(
+            key, symbolIcon(symbol(type), color, symbolSize).pixmap(QSize(symbolSize, symbolSize), devicePixelRatio));
     return *found;
 }
 
@@ -156,9 +156,12 @@ void SQLAutocompleteView::paintRow(QPainter& painter, int row) const
     const QColor background = selected ? m_settings.getAccentColor() : palette().color(QPalette::Base);
     QColor text = palette().color(QPalette::Text);
     QColor tagColor = secondaryTextColor(text, background);
+    QColor symbolTint = symbolColor(suggestion.type);
     if (selected) {
+        // On the accent colour the type's own colour can vanish (blue on blue).
         painter.fillRect(area, background);
         text = m_settings.getAccentContrastColor();
+        symbolTint = text;
         tagColor = text;
         tagColor.setAlphaF(0.7f);
     }
@@ -166,7 +169,7 @@ void SQLAutocompleteView::paintRow(QPainter& painter, int row) const
     const QRect content = area.adjusted(horizontalPadding, 4, -horizontalPadding, -4);
     const QRect symbolRect(content.left() + (symbolFrame - symbolSize) / 2, content.center().y() - symbolSize / 2 + 1,
                            symbolSize, symbolSize);
-    painter.drawPixmap(symbolRect, symbolPixmap(suggestion.type, devicePixelRatioF()));
+    painter.drawPixmap(symbolRect, symbolPixmap(suggestion.type, symbolTint, devicePixelRatioF()));
 
     QFont tagFont = font();
     tagFont.setPixelSize(10);

@@ -36,7 +36,9 @@ SQLTextView::SQLTextView(AppSettings& settings, QWidget* parent)
     setFont(font);
 
     m_ruler = new LineNumberRulerView(*this);
-    setViewportMargins(LineNumberRulerView::thickness, 0, 0, 0);
+    // The document's own margin gives the text 4 pixels on each side; the
+    // viewport starts a little lower still, for 12 above the first line.
+    setViewportMargins(LineNumberRulerView::thickness, topInset - horizontalInset, 0, 0);
     updateTheme(m_theme);
 
     connect(this, &QPlainTextEdit::textChanged, this, &SQLTextView::onTextChanged);

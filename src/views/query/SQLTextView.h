@@ -32,6 +32,7 @@ public:
     ~SQLTextView() override;
 
     static constexpr int horizontalInset = 4;
+    static constexpr int topInset = 12;
 
     // Colours the text view and its caret and makes a new highlighter.
     void updateTheme(const SQLEditorTheme& theme);
