@@ -5,17 +5,16 @@
 // keystroke against that frame and against the plain search, and exits
 // non-zero when a keystroke takes longer than a frame.
 #include "FastestRuns.h"
+#include "OffscreenBenchmarks.h"
 #include "TableNames.h"
 #include "models/AppSettings.h"
 #include "utilities/FuzzySearch.h"
-#include "utilities/PreferencesStore.h"
 #include "views/commandpalette/CommandPaletteModel.h"
 #include "views/commandpalette/CommandPaletteView.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <iostream>
@@ -113,18 +112,7 @@ std::string text(double value)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Default settings, never the user's own preferences.
-    QTemporaryDir preferences;
-    PreferencesStore::setFilePath(preferences.filePath(QStringLiteral("Vorn.conf")));
-    benchmark::Initialize(&argc, argv);
-    bench::FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto& times = reporter.milliseconds;
+    const std::map<std::string, double> times = bench::runOffscreenBenchmarks(argc, argv);
     if (!times.contains("BM_PaletteKeystroke") || !times.contains("BM_FuzzySearch"))
         return 0;
     const double keystroke = times.at("BM_PaletteKeystroke"), search = times.at("BM_FuzzySearch");

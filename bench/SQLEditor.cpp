@@ -7,12 +7,12 @@
 // 60 Hz; the editor's within twice the bare editor's. The program prints the
 // times and ratios and exits non-zero when a target is missed.
 #include "FastestRuns.h"
+#include "OffscreenBenchmarks.h"
 #include "TableNames.h"
 #include "database/DatabaseDriver.h"
 #include "database/DatabaseDriverFactory.h"
 #include "models/AppSettings.h"
 #include "utilities/FuzzySearch.h"
-#include "utilities/PreferencesStore.h"
 #include "views/query/AutocompleteDataSource.h"
 #include "views/query/SQLCodeEditor.h"
 #include "views/query/SQLSyntaxHighlighter.h"
@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <benchmark/benchmark.h>
 #include <iostream>
@@ -233,18 +232,7 @@ std::string text(double value)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Default settings, never the user's own preferences.
-    QTemporaryDir preferences;
-    PreferencesStore::setFilePath(preferences.filePath(QStringLiteral("Vorn.conf")));
-    benchmark::Initialize(&argc, argv);
-    bench::FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto& times = reporter.milliseconds;
+    const std::map<std::string, double> times = bench::runOffscreenBenchmarks(argc, argv);
     bool met = true;
     if (times.contains("BM_EditorKeystroke") && times.contains("BM_BareEditorKeystroke")) {
         const double editor = times.at("BM_EditorKeystroke"), bare = times.at("BM_BareEditorKeystroke");

@@ -240,7 +240,8 @@ TEST(SQLCompletionKeysTest, FindsTheWordBeforeTheCaret)
         SCOPED_TRACE(qPrintable(c.text + " @" + QString::number(c.caret)));
         const std::optional<SQLTextView::Word> word = SQLTextView::currentWord(c.text, c.caret);
         EXPECT_EQ(word ? std::optional<QString>(word->text) : std::nullopt, c.word);
-        if (word)
+        if (word) {
             EXPECT_EQ(word->start + word->text.size(), c.caret);
+        }
     }
 }
