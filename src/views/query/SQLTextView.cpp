@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace vorn {
@@ -44,6 +45,8 @@ SQLTextView::SQLTextView(AppSettings& settings, QWidget* parent)
     connect(this, &QPlainTextEdit::textChanged, this, &SQLTextView::onTextChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SQLTextView::onCursorMoved);
     connect(this, &QPlainTextEdit::updateRequest, m_ruler, [this] { m_ruler->update(); });
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &SQLTextView::followScrolledWord);
 }
 
 SQLTextView::~SQLTextView() = default;
@@ -186,17 +189,33 @@ void SQLTextView::triggerAutocomplete()
     showAutocomplete();
 }
 
+QRect SQLTextView::wordRect(const Word& word) const
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(int(word.start));
+    const QRect start = cursorRect(cursor);
+    cursor.setPosition(int(word.start + word.text.size()));
+    const QRect end = cursorRect(cursor);
+    return QRect(start.topLeft(), QPoint(end.right(), start.bottom()));
+}
+
+void SQLTextView::followScrolledWord()
+{
+    if (!m_autocompleteVisible)
+        return;
+    const std::optional<Word> word = getCurrentWord();
+    if (word && viewport()->rect().intersects(wordRect(*word)))
+        showAutocomplete();
+    else
+        closeAutocomplete();
+}
+
 void SQLTextView::showAutocomplete()
 {
     const std::optional<Word> word = getCurrentWord();
     if (m_suggestions.isEmpty() || !word)
         return;
-    QTextCursor cursor(document());
-    cursor.setPosition(int(word->start));
-    const QRect start = cursorRect(cursor);
-    cursor.setPosition(int(word->start + word->text.size()));
-    const QRect end = cursorRect(cursor);
-    const QRect wordRect(start.topLeft(), QPoint(end.right(), start.bottom()));
+    const QRect wordRect = this->wordRect(*word);
 
     m_autocompleteVisible = true;
     m_popupCaret = textCursor().position();

@@ -22,8 +22,8 @@ class SQLSyntaxHighlighter;
 // completion of the word before the caret from a data source. While the
 // completion list is open, Return, Enter and Tab accept the selected row, Up
 // and Down move through it (wrapping) and Escape closes it; so does a caret
-// move that changes no text, a blank, losing the focus, a click elsewhere
-// and hiding the editor. Words that start with a digit are never completed.
+// move that changes no text, a blank, losing the focus, a click elsewhere,
+// hiding the editor and scrolling the word out of view. Words that start with a digit are never completed.
 class SQLTextView : public QPlainTextEdit {
     Q_OBJECT
 
@@ -98,6 +98,10 @@ private:
     void onCursorMoved();
     void triggerAutocomplete();
     void showAutocomplete();
+    // The list follows its word when the text scrolls, and closes when the
+    // word leaves the view.
+    void followScrolledWord();
+    QRect wordRect(const Word& word) const;
     bool takesCompletionKey(const QKeyEvent& event) const;
     bool acceptSelectedSuggestion();
     void replaceHighlighter();

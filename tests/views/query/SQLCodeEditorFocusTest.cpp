@@ -66,6 +66,16 @@ TEST(SQLCodeEditorFocusTest, OnlyTheShownQueryEditorTakesTheFocus)
     EXPECT_TRUE(pages.focused(pages.editors[0]));
 }
 
+TEST(SQLCodeEditorFocusTest, AFinishedRunRefocusesOnlyTheShownEditor)
+{
+    TwoQueryPages pages;
+    pages.grid->setFocus();
+    pages.editors[1]->takeFocusIfShown();
+    EXPECT_TRUE(pages.grid->hasFocus());
+    pages.editors[0]->takeFocusIfShown();
+    EXPECT_TRUE(pages.focused(pages.editors[0]));
+}
+
 TEST(SQLCodeEditorFocusTest, AClickIntoTheGridKeepsTheFocusThere)
 {
     TwoQueryPages pages;

@@ -8,6 +8,7 @@
 #include "views/query/SQLTextView.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -204,6 +205,29 @@ TEST(SQLCompletionKeysTest, TheListStaysInsideTheWindow)
     const QPoint lineBottom = top.view().viewport()->mapTo(&top.window, wordLine.bottomLeft());
     ASSERT_TRUE(top.view().autocompletePopup());
     EXPECT_GT(top.view().autocompletePopup()->y(), lineBottom.y());
+}
+
+TEST(SQLCompletionKeysTest, TheListFollowsItsWordWhenTheTextScrolls)
+{
+    CompletingEditor shown({400, 500});
+    QStringList lines(100, QStringLiteral("select 1;"));
+    shown.editor->setText("\n\n\n" + lines.join('\n'));
+    shown.view().moveCursor(QTextCursor::Start);
+    shown.view().moveCursor(QTextCursor::Down);
+    shown.view().moveCursor(QTextCursor::Down);
+    shown.type("se");
+    ASSERT_TRUE(shown.popupShown());
+    const int firstY = shown.view().autocompletePopup()->y(), firstCaretY = shown.view().cursorRect().y();
+    QScrollBar* bar = shown.view().verticalScrollBar();
+    bar->setValue(bar->value() + 1);
+    ASSERT_TRUE(shown.popupShown());
+    const int moved = firstCaretY - shown.view().cursorRect().y();
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(shown.view().autocompletePopup()->y(), firstY - moved);
+
+    bar->setValue(50);
+    EXPECT_FALSE(shown.view().isAutocompleteVisible());
+    EXPECT_EQ(shown.editor->text().left(4), "\n\nse");
 }
 
 TEST(SQLCompletionKeysTest, AnEditorWithoutWordsNeverCompletes)
