@@ -25,7 +25,7 @@ bool isWordCharacter(QChar character)
 }  // namespace
 
 SQLTextView::SQLTextView(AppSettings& settings, QWidget* parent)
-    : QPlainTextEdit(parent), m_settings(settings), m_controller(settings)
+    : QPlainTextEdit(parent), m_controller(settings)
 {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(NoWrap);

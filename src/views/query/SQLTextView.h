@@ -106,7 +106,6 @@ private:
     bool acceptSelectedSuggestion();
     void replaceHighlighter();
 
-    AppSettings& m_settings;
     SQLEditorTheme m_theme = SQLEditorTheme::dark();
     SQLSyntaxHighlighter* m_highlighter = nullptr;
     LineNumberRulerView* m_ruler = nullptr;
