@@ -4,22 +4,20 @@
 
 #include <QWidget>
 
-class QListWidget;
-class QStackedWidget;
-
 namespace vorn {
 
 class ConnectionManager;
+class ConnectionSelectionView;
 
-// The connection window (objectName "connections"): the saved connections
-// by name; a double click opens one. Closing it is the application's call.
+// The connection window (objectName "connections"): the connection chooser.
+// Closing it is the application's call.
 class ConnectionWindow : public QWidget {
     Q_OBJECT
 
 public:
     explicit ConnectionWindow(ConnectionManager& connectionManager, QWidget* parent = nullptr);
 
-    QListWidget& connectionList() const { return *m_list; }
+    ConnectionSelectionView& selectionView() const { return *m_selection; }
 
 Q_SIGNALS:
     void openRequested(const vorn::Connection& connection);
@@ -29,12 +27,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showConnections();
-
-    ConnectionManager& m_connectionManager;
-    QStackedWidget* m_pages;
-    QListWidget* m_list;
-    QList<Connection> m_shown;
+    ConnectionSelectionView* m_selection;
 };
 
 }  // namespace vorn

@@ -8,6 +8,8 @@
 #include "models/TruncateTableEdit.h"
 #include "services/ConnectionManager.h"
 #include "services/DatabaseSession.h"
+#include "views/connection/ConnectionListView.h"
+#include "views/connection/ConnectionSelectionView.h"
 #include "views/sidebar/DatabaseSidebarView.h"
 #include "views/window/MainDatabaseView.h"
 
@@ -15,7 +17,6 @@
 #include "support/TemporaryPreferences.h"
 #include "support/TestEnvironment.h"
 
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -215,10 +216,10 @@ TEST_F(VornAppTest, ADoubleClickOnASavedConnectionOpensIt)
     app->connectionManager().saveConnection(saved);
     app->start({QStringLiteral("vorn")});
 
-    QListWidget& list = connectionWindow().connectionList();
-    ASSERT_EQ(list.count(), 1);
-    EXPECT_EQ(list.item(0)->text(), QStringLiteral("Shop"));
-    const QPoint centre = list.visualItemRect(list.item(0)).center();
+    ConnectionListView& list = connectionWindow().selectionView().connectionList();
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    EXPECT_EQ(list.model()->index(0, 0).data().toString(), QStringLiteral("Shop"));
+    const QPoint centre = list.visualRect(list.model()->index(0, 0)).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
     EXPECT_TRUE(app->databaseWindows().isEmpty());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
