@@ -7,7 +7,7 @@
 
 #include <QColor>
 #include <QKeySequence>
-#include <QSet>
+#include <algorithm>
 
 // The resource lives in a static library; nothing else would pull it in.
 static void initialiseIconResources()
@@ -24,7 +24,7 @@ ConnectionListModel::ConnectionListModel(ConnectionManager& manager, QObject* pa
 {
     initialiseIconResources();
     connect(&m_manager, &ConnectionManager::connectionsChanged, this, [this] {
-        m_icons.clear();
+        m_customIcons.clear();
         rebuild();
     });
     connect(&m_manager, &ConnectionManager::groupsChanged, this, &ConnectionListModel::rebuild);
@@ -36,44 +36,52 @@ void ConnectionListModel::rebuild()
 {
     beginResetModel();
     m_groups = m_manager.sortedGroups();
-    m_connections.clear();
+    m_connections = m_manager.connections();
     m_rows.clear();
+    m_rows.reserve(m_groups.size() + m_connections.size() + 1);
     m_connectionRowCount = 0;
 
-    QSet<QUuid> groupIds;
+    // One pass sorts the connections into their sections, in stored order.
+    QHash<QUuid, QList<qsizetype>> members;
+    for (const ConnectionGroup& group : m_groups)
+        members.insert(group.id, {});
+    QList<qsizetype> ungrouped, strays;
+    for (qsizetype index = 0; index < m_connections.size(); ++index) {
+        const std::optional<QUuid>& groupId = m_connections[index].groupId;
+        if (!groupId)
+            ungrouped.append(index);
+        else if (const auto section = members.find(*groupId); section != members.end())
+            section->append(index);
+        else
+            strays.append(index);
+    }
+
     for (qsizetype index = 0; index < m_groups.size(); ++index) {
         const ConnectionGroup& group = m_groups[index];
-        groupIds.insert(group.id);
         m_rows.append({true, group.id, index, 0});
         if (!group.isCollapsed)
-            appendConnections(m_manager.connections(group), group.id);
+            appendConnections(members.value(group.id), group.id);
     }
-
-    QList<Connection> ungrouped = m_manager.ungroupedConnections();
-    QList<Connection> strays;
-    for (const Connection& connection : m_manager.connections()) {
-        if (connection.groupId && !groupIds.contains(*connection.groupId))
-            strays.append(connection);
-    }
-    std::stable_sort(strays.begin(), strays.end(),
-                     [](const Connection& a, const Connection& b) { return a.sortOrder < b.sortOrder; });
-    ungrouped.append(strays);
-
     const bool hasHeader = !m_groups.isEmpty();
     if (hasHeader)
         m_rows.append({true, ConnectionGroup::noGroupId, -1, 0});
-    if (!hasHeader || !m_manager.isNoGroupCollapsed())
+    if (!hasHeader || !m_manager.isNoGroupCollapsed()) {
         appendConnections(ungrouped, ConnectionGroup::noGroupId);
+        appendConnections(strays, ConnectionGroup::noGroupId);
+    }
     endResetModel();
 }
 
-void ConnectionListModel::appendConnections(const QList<Connection>& connections, const QUuid& sectionId)
+void ConnectionListModel::appendConnections(QList<qsizetype> indexes, const QUuid& sectionId)
 {
-    for (const Connection& connection : connections) {
-        m_connections.append(connection);
+    // Display order: ascending sortOrder, ties in stored order.
+    std::stable_sort(indexes.begin(), indexes.end(), [this](qsizetype a, qsizetype b) {
+        return m_connections[a].sortOrder < m_connections[b].sortOrder;
+    });
+    for (const qsizetype index : indexes) {
         ++m_connectionRowCount;
         const int shortcut = m_connectionRowCount <= shortcutCount ? m_connectionRowCount : 0;
-        m_rows.append({false, sectionId, m_connections.size() - 1, shortcut});
+        m_rows.append({false, sectionId, index, shortcut});
     }
 }
 
@@ -193,11 +201,21 @@ QVariant ConnectionListModel::data(const QModelIndex& index, int role) const
 
 QImage ConnectionListModel::icon(const Connection& connection) const
 {
-    const auto cached = m_icons.constFind(connection.id);
-    if (cached != m_icons.constEnd())
+    // The picture of a type never changes; a custom icon may, with any change
+    // of the connections, so those are read again after one.
+    if (!connection.customIconFilename) {
+        const auto cached = m_typePictures.constFind(connection.type);
+        if (cached != m_typePictures.constEnd())
+            return *cached;
+        const QImage picture = IconStorageService::shared().loadImage(connection).value_or(QImage());
+        m_typePictures.insert(connection.type, picture);
+        return picture;
+    }
+    const auto cached = m_customIcons.constFind(connection.id);
+    if (cached != m_customIcons.constEnd())
         return *cached;
     const QImage image = IconStorageService::shared().loadImage(connection).value_or(QImage());
-    m_icons.insert(connection.id, image);
+    m_customIcons.insert(connection.id, image);
     return image;
 }
 

@@ -70,15 +70,17 @@ private:
     };
 
     void rebuild();
-    void appendConnections(const QList<Connection>& connections, const QUuid& sectionId);
+    void appendConnections(QList<qsizetype> indexes, const QUuid& sectionId);
     QImage icon(const Connection& connection) const;
 
     ConnectionManager& m_manager;
     QList<ConnectionGroup> m_groups;
+    // The manager's list as it was at the last rebuild (shared, not copied).
     QList<Connection> m_connections;
     QList<Row> m_rows;
     int m_connectionRowCount = 0;
-    mutable QHash<QUuid, QImage> m_icons;
+    mutable QHash<DatabaseType, QImage> m_typePictures;
+    mutable QHash<QUuid, QImage> m_customIcons;
 };
 
 }  // namespace vorn
