@@ -24,6 +24,8 @@ double contrastRatio(const QColor& a, const QColor& b)
 
 QColor readableOn(const QColor& color, const QColor& background, double ratio)
 {
+    if (contrastRatio(color, background) >= ratio)
+        return color;
     const bool darken = relativeLuminance(background) > 0.18;
     QColor candidate = color.toHsl();
     for (int step = 0; step < 100 && contrastRatio(candidate, background) < ratio; ++step) {

@@ -118,6 +118,15 @@ int ConnectionListModel::rowOfConnection(const QUuid& id) const
     return -1;
 }
 
+int ConnectionListModel::rowOfHeader(const QUuid& sectionId) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].isHeader && m_rows[row].sectionId == sectionId)
+            return row;
+    }
+    return -1;
+}
+
 int ConnectionListModel::rowOfShortcut(int number) const
 {
     if (number < 1 || number > shortcutCount)

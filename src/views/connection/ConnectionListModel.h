@@ -45,6 +45,9 @@ public:
     // The group of a header row; nothing for the ungrouped header.
     std::optional<ConnectionGroup> groupAt(int row) const;
     int rowOfConnection(const QUuid& id) const;
+    // The header row of the group, or of the ungrouped section for
+    // ConnectionGroup::noGroupId; -1 when none is shown.
+    int rowOfHeader(const QUuid& sectionId) const;
     // The row that Ctrl+number (1 to 9) opens, -1 when there is none.
     int rowOfShortcut(int number) const;
     // The connection rows shown, in order.

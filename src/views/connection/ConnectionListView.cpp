@@ -98,22 +98,19 @@ void ConnectionListView::keyPressEvent(QKeyEvent* event)
 void ConnectionListView::rememberCurrent()
 {
     const int row = currentIndex().row();
-    m_currentBeforeReset = m_model->isHeader(row) ? m_model->sectionId(row)
-                                                  : m_model->connectionAt(row).value_or(Connection()).id;
+    m_currentIsHeader = m_model->isHeader(row);
+    m_currentBeforeReset = m_currentIsHeader ? m_model->sectionId(row)
+                                             : m_model->index(row).data(ConnectionListModel::connectionIdRole).toUuid();
 }
 
 void ConnectionListView::restoreCurrent()
 {
     if (m_currentBeforeReset.isNull())
         return;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const bool header = m_model->isHeader(row);
-        if ((header && m_model->sectionId(row) == m_currentBeforeReset) ||
-            (!header && m_model->connectionAt(row)->id == m_currentBeforeReset)) {
-            setCurrentIndex(m_model->index(row));
-            return;
-        }
-    }
+    const int row = m_currentIsHeader ? m_model->rowOfHeader(m_currentBeforeReset)
+                                      : m_model->rowOfConnection(m_currentBeforeReset);
+    if (row >= 0)
+        setCurrentIndex(m_model->index(row));
 }
 
 // Drags
@@ -177,22 +174,15 @@ QRect ConnectionListView::dropIndicator(const QString& text, const ConnectionDro
         const QRect rect = visualRect(m_model->index(row));
         return QRect(rect.left(), (below ? rect.bottom() + 1 : rect.top()) - 1, rect.width(), 2);
     };
-    const auto headerRow = [this, rows](const QUuid& section) {
-        for (int row = 0; row < rows; ++row) {
-            if (m_model->isHeader(row) && m_model->sectionId(row) == section)
-                return row;
-        }
-        return -1;
-    };
     using Place = ConnectionDropTarget::Place;
     if (dragged->kind == ConnectionListDrop::Kind::group) {
         const QUuid before = target.place == Place::belowRows ? ConnectionGroup::noGroupId : target.sectionId;
-        const int row = headerRow(before);
+        const int row = m_model->rowOfHeader(before);
         return row >= 0 ? line(row, false) : line(rows - 1, true);
     }
     switch (target.place) {
     case Place::header:
-        return visualRect(m_model->index(headerRow(target.sectionId))).adjusted(1, 1, -1, -1);
+        return visualRect(m_model->index(m_model->rowOfHeader(target.sectionId))).adjusted(1, 1, -1, -1);
     case Place::beforeRow:
     case Place::afterRow:
         return line(m_model->rowOfConnection(target.connectionId), target.place == Place::afterRow);

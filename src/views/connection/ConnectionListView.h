@@ -80,6 +80,7 @@ private:
     QPoint m_pressPosition;
     QRect m_dropIndicator;
     QUuid m_currentBeforeReset;
+    bool m_currentIsHeader = false;
 };
 
 }  // namespace vorn
