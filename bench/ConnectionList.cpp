@@ -8,7 +8,7 @@
 //
 // Target: the list within 2x the tree on both counts. The program exits
 // non-zero when it is not.
-#include "FastestRuns.h"
+#include "WidgetBenchmarks.h"
 #include "models/Connection.h"
 #include "models/ConnectionGroup.h"
 #include "services/ConnectionManager.h"
@@ -134,12 +134,11 @@ void fillTree(QStandardItemModel& model)
     }
 }
 
-void BM_TreeFirstShow(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QStandardItemModel model;
+// The tree filled, expanded, shown and painted once.
+struct ShownTree {
+    ShownTree()
+    {
         fillTree(model);
-        QTreeView tree;
         tree.setHeaderHidden(true);
         tree.setModel(&model);
         tree.expandAll();
@@ -147,22 +146,40 @@ void BM_TreeFirstShow(benchmark::State& state)
         tree.show();
         paint(tree);
     }
+    QStandardItemModel model;
+    QTreeView tree;
+};
+
+void BM_TreeFirstShow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ShownTree shown;
+        benchmark::DoNotOptimize(&shown);
+    }
 }
 BENCHMARK(BM_TreeFirstShow)->Apply(bench::fastestOfFive<benchmark::kMillisecond>);
+
+// The list over the stored lists, shown and painted once.
+struct ShownList {
+    ShownList()
+    {
+        list.resize(windowSize);
+        list.show();
+        paint(list);
+    }
+    ConnectionManager manager;
+    ConnectionListView list{manager, [](const Connection&) {}};
+};
 
 // The list's answer to a drop: the manager's lists changed, the rows rebuilt
 // and painted. The manager's reading of the store is left out here.
 void BM_ListDropAnswer(benchmark::State& state)
 {
     storeLists();
-    ConnectionManager manager;
-    ConnectionListView list(manager, [](const Connection&) {});
-    list.resize(windowSize);
-    list.show();
-    paint(list);
+    ShownList shown;
     for (auto _ : state) {
-        Q_EMIT manager.connectionsChanged();
-        paint(list);
+        Q_EMIT shown.manager.connectionsChanged();
+        paint(shown.list);
     }
 }
 BENCHMARK(BM_ListDropAnswer)->Apply(bench::fastestOfFive<benchmark::kMillisecond>);
@@ -172,11 +189,7 @@ BENCHMARK(BM_ListDropAnswer)->Apply(bench::fastestOfFive<benchmark::kMillisecond
 void BM_ListFullDrop(benchmark::State& state)
 {
     storeLists();
-    ConnectionManager manager;
-    ConnectionListView list(manager, [](const Connection&) {});
-    list.resize(windowSize);
-    list.show();
-    paint(list);
+    ShownList shown;
     const Connection& moved = savedLists().connections[0];
     const ConnectionGroup& first = savedLists().groups[0];
     const ConnectionGroup& second = savedLists().groups[1];
@@ -186,9 +199,9 @@ void BM_ListFullDrop(benchmark::State& state)
         const ConnectionGroup& into = there ? first : second;
         const QUuid before = savedLists().connections[(there ? 0 : 1) * perGroup + 10].id;
         ConnectionDropTarget target{ConnectionDropTarget::Place::beforeRow, into.id, before};
-        if (!ConnectionListDrop::apply(manager, text, target))
+        if (!ConnectionListDrop::apply(shown.manager, text, target))
             state.SkipWithError("the drop changed nothing");
-        paint(list);
+        paint(shown.list);
         there = !there;
     }
 }
@@ -196,47 +209,26 @@ BENCHMARK(BM_ListFullDrop)->Apply(bench::fastestOfFive<benchmark::kMillisecond>)
 
 void BM_TreeDrop(benchmark::State& state)
 {
-    QStandardItemModel model;
-    fillTree(model);
-    QTreeView tree;
-    tree.setHeaderHidden(true);
-    tree.setModel(&model);
-    tree.expandAll();
-    tree.resize(windowSize);
-    tree.show();
-    paint(tree);
+    ShownTree shown;
     bool there = false;
     for (auto _ : state) {
-        QStandardItem* from = model.item(there ? 1 : 0);
-        QStandardItem* into = model.item(there ? 0 : 1);
+        QStandardItem* from = shown.model.item(there ? 1 : 0);
+        QStandardItem* into = shown.model.item(there ? 0 : 1);
         const QList<QStandardItem*> row = from->takeRow(there ? 10 : 0);
         into->insertRow(there ? 0 : 10, row);
-        paint(tree);
+        paint(shown.tree);
         there = !there;
     }
 }
 BENCHMARK(BM_TreeDrop)->Apply(bench::fastestOfFive<benchmark::kMillisecond>);
 
-std::string text(double value)
-{
-    return QString::number(value, 'f', 2).toStdString();
-}
+using bench::decimalText;
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir preferences;
-    PreferencesStore::setFilePath(preferences.filePath(QStringLiteral("Vorn.conf")));
-    benchmark::Initialize(&argc, argv);
-    bench::FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto& times = reporter.milliseconds;
+    const std::map<std::string, double> times = bench::runWidgetBenchmarks(argc, argv);
     bool within = true;
     const auto compare = [&](const char* what, const char* list, const char* tree) {
         if (!times.contains(list) || !times.contains(tree))
@@ -244,13 +236,13 @@ int main(int argc, char** argv)
         const double ratio = times.at(list) / times.at(tree);
         within = within && ratio <= 2.0;
         std::cout << what << ", " << groupCount * perGroup << " connections in " << groupCount
-                  << " groups: " << text(times.at(list)) << " ms, " << text(ratio) << "x the tree ("
-                  << text(times.at(tree)) << " ms): " << (ratio <= 2.0 ? "within 2x" : "TOO SLOW") << '\n';
+                  << " groups: " << decimalText(times.at(list)) << " ms, " << decimalText(ratio) << "x the tree ("
+                  << decimalText(times.at(tree)) << " ms): " << (ratio <= 2.0 ? "within 2x" : "TOO SLOW") << '\n';
     };
     compare("first show", "BM_ListFirstShow", "BM_TreeFirstShow");
     compare("answer to a drop", "BM_ListDropAnswer", "BM_TreeDrop");
     if (times.contains("BM_ListFullDrop"))
-        std::cout << "a drop with the saved list written and read back: " << text(times.at("BM_ListFullDrop"))
-                  << " ms; one frame is " << text(frameMilliseconds) << " ms\n";
+        std::cout << "a drop with the saved list written and read back: " << decimalText(times.at("BM_ListFullDrop"))
+                  << " ms; one frame is " << decimalText(frameMilliseconds) << " ms\n";
     return within ? 0 : 1;
 }

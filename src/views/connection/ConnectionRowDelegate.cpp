@@ -13,6 +13,26 @@ namespace {
 constexpr int inset = 12;
 constexpr int gap = 8;
 
+// The colours of a row, its selection filled in.
+struct RowColours {
+    bool selected;
+    QColor background;
+    QColor text;
+    QColor secondary;
+};
+
+RowColours fillRow(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    const QPalette& palette = option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor background = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    if (selected)
+        painter->fillRect(option.rect, background);
+    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    return {selected, background, text,
+            selected ? text : readableOn(palette.color(QPalette::PlaceholderText), background)};
+}
+
 QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal)
 {
     QFont font = base;
@@ -67,13 +87,7 @@ void ConnectionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 void ConnectionRowDelegate::paintHeader(QPainter* painter, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
-    const QPalette& palette = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor background = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
-    if (selected)
-        painter->fillRect(option.rect, background);
-    const QColor text = selected ? palette.color(QPalette::HighlightedText)
-                                 : readableOn(palette.color(QPalette::PlaceholderText), background);
+    const QColor text = fillRow(painter, option).secondary;
 
     const bool collapsed = index.data(ConnectionListModel::isCollapsedRole).toBool();
     const int chevronSize = 12;
@@ -98,13 +112,8 @@ void ConnectionRowDelegate::paintHeader(QPainter* painter, const QStyleOptionVie
 void ConnectionRowDelegate::paintConnection(QPainter* painter, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const
 {
+    const auto [selected, background, text, secondary] = fillRow(painter, option);
     const QPalette& palette = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor background = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
-    if (selected)
-        painter->fillRect(option.rect, background);
-    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : readableOn(palette.color(QPalette::PlaceholderText), background);
 
     const QRect content = option.rect.adjusted(inset, 0, -inset, 0);
     const QImage image = index.data(Qt::DecorationRole).value<QImage>();
