@@ -381,6 +381,7 @@ protected:
     void SetUp() override
     {
         VORN_REQUIRE(test::TestEnvironment::hasSecretService(), "The Secret Service");
+        KeychainService::installAsPasswordReader();  // as the application does
         ConnectionListViewTest::SetUp();
         ASSERT_TRUE(images.isValid());
         QImage picture(8, 8, QImage::Format_ARGB32);
