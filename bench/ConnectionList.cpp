@@ -8,7 +8,8 @@
 //
 // Target: the list within 2x the tree on both counts. The program exits
 // non-zero when it is not.
-#include "WidgetBenchmarks.h"
+#include "FastestRuns.h"
+#include "OffscreenBenchmarks.h"
 #include "models/Connection.h"
 #include "models/ConnectionGroup.h"
 #include "services/ConnectionManager.h"
@@ -222,13 +223,16 @@ void BM_TreeDrop(benchmark::State& state)
 }
 BENCHMARK(BM_TreeDrop)->Apply(bench::fastestOfFive<benchmark::kMillisecond>);
 
-using bench::decimalText;
+std::string decimalText(double value)
+{
+    return QString::number(value, 'f', 2).toStdString();
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, double> times = bench::runWidgetBenchmarks(argc, argv);
+    const std::map<std::string, double> times = bench::runOffscreenBenchmarks(argc, argv);
     bool within = true;
     const auto compare = [&](const char* what, const char* list, const char* tree) {
         if (!times.contains(list) || !times.contains(tree))
