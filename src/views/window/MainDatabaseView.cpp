@@ -69,6 +69,17 @@ QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& mes
     return alert;
 }
 
+// The question's two answers. The one that keeps the work is the default and
+// the Escape answer, so Return never throws work away.
+QPushButton* addDiscardOrKeep(QMessageBox* question, const QString& discardText)
+{
+    QPushButton* discard = question->addButton(discardText, QMessageBox::DestructiveRole);
+    QPushButton* keep = question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question->setDefaultButton(keep);
+    question->setEscapeButton(keep);
+    return discard;
+}
+
 QString commitFailureText(const std::exception_ptr& failure)
 {
     try {
@@ -105,8 +116,7 @@ MainDatabaseView::MainDatabaseView(std::shared_ptr<DatabaseSession> session, Con
     connect(m_session.get(), &DatabaseSession::connectionChanged, this, &MainDatabaseView::titleChanged);
     connect(m_tabModel, &TabModel::closeConfirmationRequested, this, [this] {
         m_closeWarning = makeAlert(this, TabModel::closeWarningTitle(), m_tabModel->closeWarningMessage());
-        QPushButton* discard = m_closeWarning->addButton(QStringLiteral("Discard Changes"), QMessageBox::DestructiveRole);
-        m_closeWarning->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* discard = addDiscardOrKeep(m_closeWarning, QStringLiteral("Discard Changes"));
         connect(m_closeWarning, &QMessageBox::buttonClicked, this, [this, discard](QAbstractButton* button) {
             if (button == discard)
                 m_tabModel->discardChangesAndClose();
@@ -374,8 +384,7 @@ void MainDatabaseView::showSwitchWarning()
         m_switchWarning->close();
     m_switchWarning =
         makeAlert(this, DatabaseSwitcher::switchWarningTitle(), m_switcher->switchWarningMessage());
-    QPushButton* closeAll = m_switchWarning->addButton(QStringLiteral("Close All Tabs"), QMessageBox::DestructiveRole);
-    m_switchWarning->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* closeAll = addDiscardOrKeep(m_switchWarning, QStringLiteral("Close All Tabs"));
     connect(m_switchWarning, &QMessageBox::buttonClicked, this, [this, closeAll](QAbstractButton* button) {
         if (button == closeAll)
             m_switcher->confirmSwitch();

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -318,6 +319,46 @@ TEST_F(MainDatabaseViewTest, DiscardingATabsChangesOnCloseTakesItsRowEditsOutOfT
     EXPECT_EQ(tabs.openTabs(), QList<DatabaseTab>{DatabaseTab::table(QStringLiteral("orders"))});
     ASSERT_EQ(view->editBuffer().pendingEdits().size(), 1);
     EXPECT_EQ(view->editBuffer().pendingEdits().at(0)->table, QStringLiteral("orders"));
+}
+
+// Return and Escape answer a question that would discard work by keeping it.
+TEST_F(MainDatabaseViewTest, ReturnAndEscapeKeepTheWorkAQuestionWouldDiscard)
+{
+    struct Question {
+        const char* title;
+        std::function<void(MainDatabaseView&)> ask;
+    };
+    const QList<Question> questions{
+        {"Unsaved Changes", [](MainDatabaseView& view) { QTest::keyClick(&view, Qt::Key_W, Qt::ControlModifier); }},
+        {"Close All Tabs?",
+         [](MainDatabaseView& view) { Q_EMIT view.sidebar().schemaSwitchRequested(QStringLiteral("temp")); }},
+    };
+    const auto view = shownView(session(sqliteConnection(shopPath())));
+    activate(*view);
+    ASSERT_TRUE(waitForTables(*view, 2));
+    TabModel& tabs = view->tabModel();
+    tabs.openTablePermanently(QStringLiteral("customers"));
+    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
+    ASSERT_NE(tableView, nullptr);
+    tableView->binding().reportEditState(true, QString(), 1, true);
+    view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
+        DatabaseEdit::Header::fresh(QStringLiteral("customers"), std::nullopt), RowIdentifier{}, ColumnValues{},
+        ColumnValues{}));
+
+    for (const Question& question : questions) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(QTest::toString(key));
+            question.ask(*view);
+            QMessageBox* alert = waitForAlert(*view, QString::fromLatin1(question.title));
+            ASSERT_NE(alert, nullptr);
+            const QPointer<QMessageBox> asked(alert);
+            QTest::keyClick(alert, key);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !asked || !asked->isVisible(); }, 2000));
+            EXPECT_EQ(tabs.openTabs(), QList<DatabaseTab>{DatabaseTab::table(QStringLiteral("customers"))});
+            EXPECT_EQ(view->editBuffer().changeCount(), 1);
+            EXPECT_EQ(view->session().currentSchema(), QStringLiteral("main"));
+        }
+    }
 }
 
 TEST_F(MainDatabaseViewTest, CloseKeyWithoutTabsEndsTheSession)
