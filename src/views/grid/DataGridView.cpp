@@ -21,9 +21,9 @@ namespace {
 
 constexpr int defaultColumnWidth = 150;
 constexpr int narrowestColumn = 60;
-constexpr int widestFirstSizing = 450;
+constexpr int widestFitting = 450;
 constexpr int widestAutoSize = 800;
-constexpr int rowsMeasuredAtFirstSizing = 100;
+constexpr int rowsMeasuredAtFitting = 100;
 constexpr int headerMargin = 40;
 constexpr int cellMargin = 16;
 
@@ -119,10 +119,6 @@ void DataGridView::setEditState(DataGridEditState* state)
 
 void DataGridView::setResult(QueryResult result, CellFormatter formatter)
 {
-    QList<int> previousWidths;
-    if (m_model->columnCount() == result.columnCount())
-        for (int column = 0; column < m_model->columnCount(); ++column)
-            previousWidths.append(m_columnHeader->sectionSize(column));
     const RowRanges previousRows = selectedRows();
     const std::optional<CellEdit> previousCell = m_focusedCell;
 
@@ -131,11 +127,7 @@ void DataGridView::setResult(QueryResult result, CellFormatter formatter)
     m_model->setResult(std::move(result), std::move(formatter));
     m_syncingSelection = false;
     m_applyingWidths = false;
-    applyColumnWidths(previousWidths);
-    if (m_isFirstLoad) {
-        m_isFirstLoad = false;
-        sizeColumnsToFit();
-    }
+    fitColumnsToResult();
     m_rowHeader->updateGeometry();
     updateGeometries();
 
@@ -629,21 +621,20 @@ void DataGridView::applyColumnWidths(const QList<int>& previousWidths)
     }
 }
 
-// The first result's columns fit their header and first 100 values, from 60
-// to 450 pixels; every width is then remembered.
-void DataGridView::sizeColumnsToFit()
+// Each result's columns fit their header and first 100 values, from 60 to
+// 450 pixels, except those whose width the user chose.
+void DataGridView::fitColumnsToResult()
 {
     TextWidthMeter cells(m_delegate->font());
     TextWidthMeter titles(CustomTableHeaderView::titleFont());
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (m_columnWidths.contains(m_model->columnName(column)))
-            continue;
-        setColumnWidth(column, measuredWidth(cells, titles, column, rowsMeasuredAtFirstSizing, widestFirstSizing));
+        const auto chosen = m_columnWidths.constFind(m_model->columnName(column));
+        const int width = chosen != m_columnWidths.constEnd()
+                              ? *chosen
+                              : measuredWidth(cells, titles, column, rowsMeasuredAtFitting, widestFitting);
+        if (m_columnHeader->sectionSize(column) != width)
+            setColumnWidth(column, width);
     }
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        rememberWidth(column, m_columnHeader->sectionSize(column));
-    if (m_model->columnCount() > 0)
-        Q_EMIT columnWidthsChanged();
 }
 
 void DataGridView::autoSizeColumn(int column)

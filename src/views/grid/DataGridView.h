@@ -56,7 +56,8 @@ public:
     // What the header shows as sorted; the owner decides after sortRequested.
     void setSortState(std::optional<QString> column, SortDirection direction);
 
-    // Remembered widths by column name, kept by the owner.
+    // The widths the user chose, by column name, kept by the owner. Other
+    // columns are fitted to each new result.
     void setColumnWidths(const QHash<QString, int>& widths);
     const QHash<QString, int>& columnWidths() const { return m_columnWidths; }
 
@@ -126,9 +127,9 @@ private:
     void paintPlaceholderRows(QPainter* painter) const;
     void paintRightBorder(QPainter* painter) const;
 
-    // Column widths: remembered, measured at the first result, restored after.
+    // Column widths: the user's where chosen, else fitted to each result.
     void applyColumnWidths(const QList<int>& previousWidths);
-    void sizeColumnsToFit();
+    void fitColumnsToResult();
     int measuredWidth(TextWidthMeter& cells, TextWidthMeter& titles, int column, int rowLimit, int highest) const;
     void setColumnWidth(int column, int width);
     void rememberWidth(int column, int width);
@@ -143,7 +144,6 @@ private:
 
     std::optional<CellEdit> m_focusedCell;
     QHash<QString, int> m_columnWidths;
-    bool m_isFirstLoad = true;
     bool m_applyingWidths = false;
     bool m_syncingSelection = false;
     bool m_showAlternatingRows = true;

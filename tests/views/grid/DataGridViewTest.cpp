@@ -448,7 +448,7 @@ TEST(DataGridFocusTest, KeysActOnlyInTheFocusedGrid)
     EXPECT_EQ(windowUndos, 1);
 }
 
-TEST_F(DataGridViewTest, FirstSizingFitsHeadersAndTheFirstHundredValues)
+TEST_F(DataGridViewTest, EachResultFitsHeadersAndTheFirstHundredValues)
 {
     DataGridView fresh;
     QSignalSpy widthsChanged(&fresh, &DataGridView::columnWidthsChanged);
@@ -464,8 +464,9 @@ TEST_F(DataGridViewTest, FirstSizingFitsHeadersAndTheFirstHundredValues)
     EXPECT_NEAR(header->sectionSize(1), titles.horizontalAdvance(u"late"_qs) + 40, 2);  // row 121 not measured
     EXPECT_EQ(header->sectionSize(2), 450);
     EXPECT_EQ(header->sectionSize(3), 222);
-    EXPECT_EQ(widthsChanged.size(), 1);
-    EXPECT_EQ(fresh.columnWidths().value(u"long"_qs), 450);
+    // Fitted widths are not the user's: they are not remembered.
+    EXPECT_EQ(widthsChanged.size(), 0);
+    EXPECT_FALSE(fresh.columnWidths().contains(u"long"_qs));
     EXPECT_EQ(fresh.columnWidths().value(u"other"_qs), 99);
 
     // Auto-size measures every row, up to 800.
@@ -474,11 +475,15 @@ TEST_F(DataGridViewTest, FirstSizingFitsHeadersAndTheFirstHundredValues)
     EXPECT_LE(header->sectionSize(1), 800);
     EXPECT_EQ(fresh.columnWidths().value(u"late"_qs), header->sectionSize(1));
 
-    // Later results keep remembered widths instead of measuring.
+    // A later result, another page or sort, is fitted again, but for the
+    // columns the user sized.
+    const int chosen = header->sectionSize(1);
     fresh.setResult(makeResult({{"a", "text"}, {"late", "text"}, {"long", "text"}, {"remembered", "text"}},
-                               {{QString(300, u'w'), u""_qs, u""_qs, u""_qs}}));
-    EXPECT_EQ(header->sectionSize(0), 60);
-    EXPECT_EQ(header->sectionSize(2), 450);
+                               {{QString(300, u'w'), u"x"_qs, u"x"_qs, u"x"_qs}}));
+    EXPECT_EQ(header->sectionSize(0), 450);
+    EXPECT_EQ(header->sectionSize(1), chosen);
+    EXPECT_NEAR(header->sectionSize(2), titles.horizontalAdvance(u"long"_qs) + 40, 2);
+    EXPECT_EQ(header->sectionSize(3), 222);
 }
 
 TEST_F(DataGridViewTest, DoubleClickNearAHeaderEdgeAutoSizesThatColumn)
@@ -509,10 +514,11 @@ TEST_F(DataGridViewTest, ColumnWidthsFollowTheUserAndTheColumnCount)
     EXPECT_EQ(grid.columnWidths().value(u"note"_qs), 321);
     EXPECT_EQ(widthsChanged.size(), 1);
 
-    // Another column count: remembered widths, else 150.
+    // Another result: the width the user chose, else fitted.
     grid.setResult(makeResult({{"note", "text"}, {"fresh", "text"}}, {{u"a"_qs, u"b"_qs}}));
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 321);
-    EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 150);
+    EXPECT_NEAR(grid.horizontalHeader()->sectionSize(1),
+                QFontMetrics(CustomTableHeaderView::titleFont()).horizontalAdvance(u"fresh"_qs) + 40, 2);
 }
 
 TEST_F(DataGridViewTest, SettingsShapeTheRowsAndTheRowNumbers)
