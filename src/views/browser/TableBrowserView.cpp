@@ -43,6 +43,12 @@ QColor placeholderStripeColor()
     return color;
 }
 
+bool changesRowCount(const QList<DatabaseEditPtr>& edits)
+{
+    return std::any_of(edits.cbegin(), edits.cend(), [](const DatabaseEditPtr& edit) {
+        return edit->kind() != DatabaseEdit::Kind::updateRow;
+    });
+}
 }  // namespace
 
 const QList<int> TableBrowserView::presetPageSizes{50, 100, 500, 1000};
@@ -245,6 +251,13 @@ void TableBrowserView::startLoad()
     loadData();
 }
 
+// Another page, order, filter or page size is read from its first row.
+void TableBrowserView::startLoadAtTop()
+{
+    m_nextPageStartsAtTop = true;
+    startLoad();
+}
+
 QCoro::Task<void> TableBrowserView::loadData()
 {
     m_binding->setIsLoading(true);
@@ -277,7 +290,10 @@ void TableBrowserView::storePage(QueryResult page)
     }
     m_binding->setQueryResult(std::move(page));
     m_binding->setIsLoading(false);
-    if (!m_binding->totalRowCount())
+    if (std::exchange(m_nextPageStartsAtTop, false))
+        m_grid->scrollToTop();
+    const bool countAgain = std::exchange(m_countAgain, false);
+    if (countAgain || !m_binding->totalRowCount())
         startRowCount();
     Q_EMIT loadFinished();
 }
@@ -289,6 +305,7 @@ void TableBrowserView::failLoad(const QString& message)
     Q_EMIT loadFinished();
 }
 
+// A count started later wins over one still running.
 void TableBrowserView::startRowCount()
 {
     m_loader->countRows(whereArgument());
@@ -312,7 +329,7 @@ void TableBrowserView::handleSort(const QString& column)
     }
     m_grid->setSortState(m_sortColumn, m_sortDirection);
     m_binding->setCurrentPage(0);
-    startLoad();
+    startLoadAtTop();
 }
 
 void TableBrowserView::applyFilterExpression()
@@ -321,7 +338,7 @@ void TableBrowserView::applyFilterExpression()
         return;
     m_binding->setCurrentPage(0);
     resetRowCount();
-    startLoad();
+    startLoadAtTop();
 }
 
 void TableBrowserView::clearFilter()
@@ -331,7 +348,7 @@ void TableBrowserView::clearFilter()
     setWhereClause(QString());
     m_binding->setCurrentPage(0);
     resetRowCount();
-    startLoad();
+    startLoadAtTop();
 }
 
 void TableBrowserView::refresh()
@@ -341,8 +358,11 @@ void TableBrowserView::refresh()
         if (m_structure)
             m_structure->reloadPanes();
     }
-    if (!hasUnsavedChanges())
-        startLoad();
+    if (hasUnsavedChanges())
+        return;
+    // Rows may have come or gone since the count was taken.
+    m_countAgain = true;
+    startLoad();
 }
 
 void TableBrowserView::nextPage()
@@ -350,7 +370,7 @@ void TableBrowserView::nextPage()
     if (hasUnsavedChanges())
         return;
     m_binding->setCurrentPage(m_binding->currentPage() + 1);
-    startLoad();
+    startLoadAtTop();
 }
 
 void TableBrowserView::previousPage()
@@ -358,7 +378,7 @@ void TableBrowserView::previousPage()
     if (hasUnsavedChanges() || m_binding->currentPage() < 1)
         return;
     m_binding->setCurrentPage(m_binding->currentPage() - 1);
-    startLoad();
+    startLoadAtTop();
 }
 
 void TableBrowserView::choosePageSize(int pageSize)
@@ -367,7 +387,7 @@ void TableBrowserView::choosePageSize(int pageSize)
         return;
     m_binding->setPageSize(pageSize);
     m_binding->setCurrentPage(0);
-    startLoad();
+    startLoadAtTop();
 }
 
 void TableBrowserView::openCustomPageSize()
@@ -397,7 +417,7 @@ void TableBrowserView::applyCustomPageSize(qint64 pageSize)
     m_binding->setPageSize(int(pageSize));
     m_binding->setCurrentPage(0);
     closeCustomPageSize();
-    startLoad();
+    startLoadAtTop();
 }
 
 void TableBrowserView::closeCustomPageSize()
@@ -467,7 +487,7 @@ void TableBrowserView::toggleFilterRow()
     if (filtered) {
         m_binding->setCurrentPage(0);
         resetRowCount();
-        startLoad();
+        startLoadAtTop();
     }
 }
 
@@ -651,6 +671,7 @@ QCoro::Task<void> TableBrowserView::runCommit()
         } else {
             m_commitErrorSQL.reset();
             m_editState->clear();
+            m_countAgain = m_countAgain || changesRowCount(edits);
             co_await session->reloadTableList();
             if (!self)
                 co_return;

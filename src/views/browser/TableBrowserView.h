@@ -166,6 +166,7 @@ private:
     void connectSignals();
     void installShortcuts();
     void startLoad();
+    void startLoadAtTop();
     void startRowCount();
     QCoro::Task<void> loadSchemaColumns();
     void storePage(QueryResult page);
@@ -219,6 +220,9 @@ private:
     bool m_showCommitErrorAlert = false;
     QString m_customPageSizeInput;
 
+    bool m_nextPageStartsAtTop = false;
+    // The next page stored is counted again, though a count is known.
+    bool m_countAgain = false;
     std::optional<QUuid> m_gridResultId;
 
     QStackedWidget* m_content;

@@ -62,6 +62,7 @@ QCoro::Task<std::optional<TablePageLoad>> TablePageLoader::loadPage(TablePageQue
 
 void TablePageLoader::countRows(std::optional<QString> whereClause)
 {
+    ++m_countGeneration;
     loadRowCount(std::move(whereClause));
 }
 
@@ -87,8 +88,8 @@ QCoro::Task<void> TablePageLoader::loadRowCount(std::optional<QString> whereClau
         try {
             count = co_await fetchExactCount(whereClause);
         } catch (...) {
-            // The count stays unknown; the page shows its range without it.
-            co_return;
+            // The count is unknown; the page shows its range without it.
+            count.reset();
         }
     }
     if (!self || generation != m_countGeneration)

@@ -49,7 +49,8 @@ public:
 
     // Counts the rows under the WHERE text into the binding: the estimate
     // where the settings allow it and no WHERE text is set (a positive one
-    // only), else COUNT. A count that fails leaves the count unknown.
+    // only), else COUNT. A count started later wins over one still running;
+    // a count that fails makes the count unknown.
     void countRows(std::optional<QString> whereClause);
     // Forgets the count; a count still running is dropped.
     void resetRowCount();

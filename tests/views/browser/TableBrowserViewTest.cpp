@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -183,6 +184,39 @@ TEST_F(TableBrowserViewTest, TheRowCountIsTheEstimateWhenAllowedAndUsableElseACo
     EXPECT_EQ(browser.view->binding().totalRowCount(), 0);
     EXPECT_TRUE(test::anyContains(browser.takeStatements(), QStringLiteral("COUNT(*)")));
     EXPECT_EQ(bar().rowRangeLabel()->text(), QStringLiteral("0 rows"));
+}
+
+// Each action that brings other rows shows them from the first; a refresh
+// of the same page stays where the user was.
+TEST_F(TableBrowserViewTest, AnotherPageOrderFilterOrPageSizeStartsAtTheTop)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    QScrollBar& scroll = *view.grid()->verticalScrollBar();
+    const struct {
+        const char* action;
+        std::function<void()> run;
+        bool toTop;
+    } actions[] = {
+        {"next page", [&] { view.nextPage(); }, true},
+        {"previous page", [&] { view.previousPage(); }, true},
+        {"sort", [&] { view.handleSort(QStringLiteral("qty")); }, true},
+        {"filter", [&] { view.setWhereClause(QStringLiteral("id > 10")); view.applyFilterExpression(); }, true},
+        {"clear filter", [&] { view.clearFilter(); }, true},
+        {"page size", [&] { view.choosePageSize(500); }, true},
+        {"custom page size", [&] { view.applyCustomPageSize(300); }, true},
+        {"refresh", [&] { view.refresh(); }, false},
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.action);
+        ASSERT_GT(scroll.maximum(), 0);
+        scroll.setValue(scroll.maximum());
+        action.run();
+        ASSERT_TRUE(browser.waitForLoad());
+        if (action.toTop)
+            EXPECT_EQ(scroll.value(), 0);
+        else
+            EXPECT_EQ(scroll.value(), scroll.maximum());
+    }
 }
 
 TEST_F(TableBrowserViewTest, SortingStartsDescendingThenFlipsAndGoesBackToTheFirstPage)
@@ -648,6 +682,42 @@ TEST_F(TableBrowserEditsTest, CtrlFOpensTheWhereBarAndClosingItClearsItsFilter)
     EXPECT_FALSE(view.showFilterRow());
 }
 
+
+TEST_F(TableBrowserEditsTest, ACommitThatAddsOrRemovesRowsAndARefreshCountAgain)
+{
+    TableBrowserView& view = browser.open(QStringLiteral("items"));
+    ASSERT_TRUE(browser.waitForCount());
+    EXPECT_EQ(bar().rowRangeLabel()->text(), QStringLiteral("0-100 of 350 rows"));
+    QSignalSpy finished(&view, &TableBrowserView::commitFinished);
+    const auto commit = [&] {
+        finished.clear();
+        browser.tabModel.requestCommit(QStringLiteral("items"));
+        ASSERT_TRUE(finished.size() == 1 || finished.wait(10000));
+        ASSERT_FALSE(view.showCommitErrorAlert());
+    };
+    const auto countBecomes = [&](qint64 rows) {
+        return QTest::qWaitFor([&] { return view.binding().totalRowCount() == rows; }, 10000);
+    };
+
+    view.grid()->gridModel()->deleteRows({0, 1});
+    commit();
+    EXPECT_TRUE(countBecomes(348));
+    EXPECT_EQ(bar().rowRangeLabel()->text(), QStringLiteral("0-100 of 348 rows"));
+
+    // Rows added from elsewhere show after a refresh.
+    test::await(browser.session->executeQuery(QStringLiteral("INSERT INTO items (name, qty) VALUES ('late', 1)")));
+    browser.tabModel.requestRefresh(QStringLiteral("items"));
+    EXPECT_TRUE(countBecomes(349));
+
+    // Changed values leave the count as it is.
+    view.grid()->gridModel()->editCell({0, 1}, QStringLiteral("renamed"));
+    browser.takeStatements();
+    commit();
+    ASSERT_TRUE(browser.waitForLoad());
+    QTest::qWait(50);
+    EXPECT_FALSE(test::anyContains(browser.takeStatements(), QStringLiteral("COUNT(*)")));
+    EXPECT_EQ(view.binding().totalRowCount(), 349);
+}
 
 TEST_F(TableBrowserEditsTest, AFailedCommitShowsItsSheetUntilOKAndKeepsTheEdits)
 {
