@@ -78,6 +78,7 @@ TablePropertiesPanel::TablePropertiesPanel(std::shared_ptr<DatabaseSession> sess
     row->addStretch();
 
     setColumns({});
+    connect(&m_editBuffer, &EditBuffer::editsCommitted, this, &TablePropertiesPanel::onEditsCommitted);
 }
 
 void TablePropertiesPanel::setColumns(const QList<ColumnInfo>& columns)
@@ -119,11 +120,24 @@ void TablePropertiesPanel::submitTableRename()
         return;
     }
     m_editBuffer.removePendingRename(m_tableName);
+    m_queuedRename.reset();
     if (name == m_tableName)
         return;
     const QString& schema = m_session->currentSchema();
-    m_editBuffer.addEdit(std::make_shared<RenameTableEdit>(
-        DatabaseEdit::Header::fresh(m_tableName, schema.isEmpty() ? std::nullopt : std::optional(schema)), name));
+    auto rename = std::make_shared<RenameTableEdit>(
+        DatabaseEdit::Header::fresh(m_tableName, schema.isEmpty() ? std::nullopt : std::optional(schema)), name);
+    m_queuedRename = QueuedRename{rename->id, name};
+    m_editBuffer.addEdit(std::move(rename));
+}
+
+// The table now has the new name: the field leaving focus afterwards must not
+// queue the same rename again, which could only fail.
+void TablePropertiesPanel::onEditsCommitted(const QSet<QUuid>& ids)
+{
+    if (!m_queuedRename || !ids.contains(m_queuedRename->id))
+        return;
+    m_tableName = std::exchange(m_queuedRename, std::nullopt)->newName;
+    m_nameField->setText(m_tableName);
 }
 
 bool TablePropertiesPanel::eventFilter(QObject* watched, QEvent* event)

@@ -483,6 +483,16 @@ TEST_F(TableBrowserViewTest, TheRenameFieldQueuesOneTrimmedRename)
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(name->text(), QStringLiteral("items"));
     EXPECT_TRUE(browser.editBuffer.pendingEdits().isEmpty());
+
+    // Once committed, the new name is the table's: submitting it again queues nothing.
+    name->setText(QStringLiteral("items2"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(browser.editBuffer.pendingEdits().size(), 1);
+    browser.editBuffer.removeCommittedEdits({browser.editBuffer.pendingEdits().at(0)->id});
+    EXPECT_EQ(view.structureView()->propertiesPanel()->tableName(), QStringLiteral("items2"));
+    EXPECT_EQ(name->text(), QStringLiteral("items2"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(browser.editBuffer.pendingEdits().isEmpty());
 }
 
 TEST_F(TableBrowserViewTest, StructureSectionsShareTheHeightByTheirCounts)

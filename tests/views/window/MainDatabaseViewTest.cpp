@@ -12,6 +12,8 @@
 #include "views/components/KeyCapLabel.h"
 #include "views/tabs/PlaceholderQueryView.h"
 #include "views/browser/TableBrowserView.h"
+#include "views/browser/TableStructureView.h"
+#include "views/browser/TablePropertiesPanel.h"
 #include "views/components/ShortcutRow.h"
 #include "views/sidebar/SidebarTableList.h"
 #include "views/sidebar/SidebarTableModel.h"
@@ -26,6 +28,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -319,6 +322,34 @@ TEST_F(MainDatabaseViewTest, DiscardingATabsChangesOnCloseTakesItsRowEditsOutOfT
     EXPECT_EQ(tabs.openTabs(), QList<DatabaseTab>{DatabaseTab::table(QStringLiteral("orders"))});
     ASSERT_EQ(view->editBuffer().pendingEdits().size(), 1);
     EXPECT_EQ(view->editBuffer().pendingEdits().at(0)->table, QStringLiteral("orders"));
+}
+
+// Return in the name field, then Save with the focus still there: one rename,
+// and the field leaving focus afterwards queues nothing.
+TEST_F(MainDatabaseViewTest, ARenameSavedFromItsFieldIsSentOnce)
+{
+    const auto view = shownView(session(sqliteConnection(shopPath())));
+    activate(*view);
+    ASSERT_TRUE(waitForTables(*view, 2));
+    TabModel& tabs = view->tabModel();
+    tabs.openTablePermanently(QStringLiteral("customers"));
+    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
+    ASSERT_NE(tableView, nullptr);
+    tableView->selectViewMode(TableBrowserViewMode::structure);
+    QLineEdit* name = tableView->structureView()->propertiesPanel()->nameField();
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("clients"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.isOpen(DatabaseTab::table(QStringLiteral("clients"))); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->session().tables().contains(QStringLiteral("clients")); }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(view->editBuffer().pendingEdits().isEmpty());
+    EXPECT_EQ(visibleAlert(*view, QStringLiteral("Commit Failed")), nullptr);
 }
 
 // Return and Escape answer a question that would discard work by keeping it.
