@@ -2,6 +2,7 @@
 # Installs every Debian package Vorn needs to build, run and test. Idempotent:
 # when everything is already installed, apt is not touched.
 set -euo pipefail
+source "$(dirname "$0")/step.sh"
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
@@ -15,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev libpg-query-dev
 )
 
+step "checking which packages are installed"
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -25,17 +27,28 @@ done
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 
-# Package scripts must not start system database services on 5432/3306.
+# Package scripts must not start system database services on 5432/3306. A
+# policy the machine already has is left as it is.
 policy=/usr/sbin/policy-rc.d
 created_policy=0
+# An exit trap's status becomes the script's: this one succeeds when it has
+# nothing to remove.
+cleanup() {
+  if [[ $created_policy -eq 1 ]]; then
+    step "removing $policy"
+    $sudo rm -f "$policy"
+  fi
+}
+trap cleanup EXIT
 if [[ ! -e $policy ]]; then
+  step "writing $policy"
+  created_policy=1
   printf '#!/bin/sh\nexit 101\n' | $sudo tee $policy >/dev/null
   $sudo chmod +x $policy
-  created_policy=1
 fi
-cleanup() { [[ $created_policy -eq 1 ]] && $sudo rm -f "$policy"; }
-trap cleanup EXIT
 
 export DEBIAN_FRONTEND=noninteractive
+step "updating the package lists (apt-get update)"
 $sudo apt-get update -qq
+step "installing ${missing[*]}"
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,6 +9,7 @@
 #   test-servers.sh start DIR   starts them and writes DIR/env.sh (exports)
 #   test-servers.sh stop DIR    stops every server started in DIR by its pid
 set -euo pipefail
+source "$(dirname "$0")/step.sh"
 
 command=${1:?usage: test-servers.sh start|stop DIR}
 dir=${2:?usage: test-servers.sh start|stop DIR}
@@ -113,18 +114,24 @@ SQL
 }
 
 start() {
+  step "making the folder $dir"
   rm -rf "$dir"; mkdir -p "$dir"; chmod 0755 "$dir"
+  step "making the test certificates"
   password=$(openssl rand -hex 12)
   make_certificates
   local pg pg_plain my my_plain
+  step "starting PostgreSQL (logs in $dir/postgres*/server.log)"
   pg=$(start_postgres postgres yes)
   pg_plain=$(start_postgres postgres-plain no)
+  step "creating the database vorn_test on PostgreSQL"
   for name in postgres postgres-plain; do
     as_server_user "$pg_bin/psql" -h "$dir/$name-socket" -p "$([[ $name == postgres ]] && echo "$pg" || echo "$pg_plain")" \
       -U vorn -d postgres -qc 'CREATE DATABASE vorn_test' >/dev/null
   done
+  step "starting MariaDB (logs in $dir/mariadb*.log)"
   my=$(start_mariadb mariadb yes)
   my_plain=$(start_mariadb mariadb-plain no)
+  step "writing $dir/env.sh"
   cat > "$dir/env.sh" <<ENV
 export VORN_TEST_PG_HOST=127.0.0.1
 export VORN_TEST_PG_PORT=$pg
@@ -145,6 +152,7 @@ ENV
 }
 
 stop() {
+  step "stopping the servers in $dir"
   for name in postgres postgres-plain; do
     [[ -f $dir/$name/db/postmaster.pid ]] && as_server_user "$pg_bin/pg_ctl" -D "$dir/$name/db" -m immediate stop >/dev/null 2>&1 || true
   done

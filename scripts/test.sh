@@ -4,13 +4,18 @@
 # with the tests' status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/step.sh
 
+step "installing the packages Vorn needs"
 scripts/install-deps.sh
 scripts/check-includes.sh
 build=${VORN_BUILD_DIR:-build}
+step "configuring the build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+step "building"
 cmake --build "$build"
 
+step "starting the test servers"
 servers=$(mktemp -d /tmp/vorn-servers.XXXXXX)
 chmod 0755 "$servers"
 trap 'scripts/test-servers.sh stop "$servers"; rm -rf "$servers"' EXIT
@@ -21,6 +26,7 @@ fi
 [[ -f $servers/env.sh ]] && source "$servers/env.sh"
 
 status=0
-scripts/fuzz.sh || status=1
-scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+scripts/fuzz.sh || { status=1; echo "test.sh: the fuzzing failed" >&2; }
+scripts/with-keyring.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
+  || { status=$?; echo "test.sh: the tests failed" >&2; }
 exit $status
