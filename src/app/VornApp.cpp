@@ -42,9 +42,11 @@ VornApp::~VornApp()
 void VornApp::start(const QStringList& arguments)
 {
     Appearance::apply(m_settings.appearanceMode());
+    // A file that opens goes straight to its database window; the connection
+    // window stays hidden until that window closes.
+    if (arguments.size() > 1 && openFile(arguments.at(1)))
+        return;
     bringConnectionWindowForward();
-    if (arguments.size() > 1)
-        openFile(arguments.at(1));
 }
 
 QList<DatabaseWindow*> VornApp::databaseWindows() const

@@ -30,8 +30,8 @@ public:
     explicit VornApp(AppSettings& settings, QObject* parent = nullptr);
     ~VornApp() override;
 
-    // Applies the appearance, shows the connection window and opens the
-    // SQLite file the program was started with, if any.
+    // Applies the appearance and opens the SQLite file the program was
+    // started with; without one, shows the connection window.
     void start(const QStringList& arguments);
 
     // A new session for the connection, in a database window of its own.

@@ -95,8 +95,24 @@ TEST_F(VornAppTest, OnlySqliteFilesMakeAnUnsavedConnection)
     }
 }
 
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 TEST_F(VornAppTest, AFileOnTheCommandLineOpensInADatabaseWindow)
 {
+    ShowCounter connectionWindowShows;
+    connectionWindow().installEventFilter(&connectionWindowShows);
     app->start({QStringLiteral("vorn"), shopPath()});
     ASSERT_EQ(app->databaseWindows().size(), 1);
     DatabaseWindow* window = app->databaseWindows().first();
@@ -111,6 +127,8 @@ TEST_F(VornAppTest, AFileOnTheCommandLineOpensInADatabaseWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->appState().sessions().begin().value()->isConnected(); }, 5000));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !connectionWindow().isVisible(); }, 1000));
+    QTest::qWait(150);
+    EXPECT_EQ(connectionWindowShows.shows, 0) << "the connection window must not flash up";
     EXPECT_TRUE(app->connectionManager().connections().isEmpty());
     EXPECT_TRUE(ConnectionManager().connections().isEmpty());
 }
