@@ -12,6 +12,7 @@
 #include "views/browser/TablePropertiesPanel.h"
 #include "views/browser/TableStatusBar.h"
 #include "views/browser/TableStructureView.h"
+#include "views/tabs/BottomBarRoom.h"
 #include "views/tabs/TableTabBinding.h"
 #include "views/AppNotifications.h"
 #include "database/DatabaseError.h"
@@ -32,8 +33,6 @@
 namespace vorn {
 
 namespace {
-// Room for the window's pending-changes bar over the bottom of the grid.
-constexpr int unsavedChangesInset = 42;
 constexpr double placeholderHeaderHeight = 28;
 
 QColor placeholderStripeColor()
@@ -73,6 +72,10 @@ TableBrowserView::TableBrowserView(TableTabBinding* binding, const TabViewContex
 {
     m_binding->setParent(this);
     buildContent();
+    if (BottomBarRoom* room = context.barRoom) {
+        keepBarRoom(room->height());
+        connect(room, &BottomBarRoom::heightChanged, this, &TableBrowserView::keepBarRoom);
+    }
     connectSignals();
     installShortcuts();
     onStateChanged();
@@ -103,6 +106,13 @@ void TableBrowserView::buildContent()
     m_content->addWidget(m_placeholder);
     m_content->addWidget(m_errorPanel);
     m_content->addWidget(m_dataPage);
+}
+
+// The window's pending-changes bar lies over the bottom of the content, just
+// above the status bar: the content ends where the bar begins.
+void TableBrowserView::keepBarRoom(int roomHeight)
+{
+    m_content->setContentsMargins(0, 0, 0, std::max(0, roomHeight - TableStatusBar::fullHeight()));
 }
 
 void TableBrowserView::connectSignals()
@@ -554,7 +564,6 @@ void TableBrowserView::onStateChanged()
 void TableBrowserView::onEditStateChanged()
 {
     const bool unsaved = hasUnsavedChanges();
-    m_dataPage->setContentsMargins(0, 0, 0, unsaved ? unsavedChangesInset : 0);
     m_filterBar->setEditsPending(unsaved);
     updateStatusBar();
     scheduleMirror();

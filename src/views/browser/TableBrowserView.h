@@ -163,6 +163,7 @@ Q_SIGNALS:
 
 private:
     void buildContent();
+    void keepBarRoom(int roomHeight);
     void connectSignals();
     void installShortcuts();
     void startLoad();

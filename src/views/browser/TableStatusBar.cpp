@@ -27,6 +27,11 @@ QColor secondaryColor(const QPalette& palette)
 }
 }  // namespace
 
+int TableStatusBar::fullHeight()
+{
+    return barHeight + 1;
+}
+
 TableStatusBar::TableStatusBar(AppSettings& settings, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)

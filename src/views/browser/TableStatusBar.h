@@ -27,6 +27,9 @@ class TableStatusBar : public QWidget {
     Q_OBJECT
 
 public:
+    // Its divider line and its row.
+    static int fullHeight();
+
     struct State {
         bool showsModeSwitch = false;
         TableBrowserViewMode mode = TableBrowserViewMode::data;

@@ -5,6 +5,7 @@
 namespace vorn {
 
 class AppSettings;
+class BottomBarRoom;
 class DatabaseSession;
 class EditBuffer;
 class PageSizeBinding;
@@ -17,6 +18,8 @@ struct TabViewContext {
     AppSettings* settings = nullptr;
     TabModel* tabModel = nullptr;
     PageSizeBinding* pageSize = nullptr;
+    // The views keep it free for the pending-changes bar.
+    BottomBarRoom* barRoom = nullptr;
 };
 
 }  // namespace vorn

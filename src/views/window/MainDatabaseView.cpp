@@ -2,6 +2,7 @@
 
 #include "views/sidebar/DatabaseSidebarView.h"
 #include "views/window/DatabaseSwitcher.h"
+#include "views/tabs/BottomBarRoom.h"
 #include "views/tabs/DatabaseTabBar.h"
 #include "views/browser/PageSizeBinding.h"
 #include "views/window/PendingChangesBar.h"
@@ -104,8 +105,9 @@ MainDatabaseView::MainDatabaseView(std::shared_ptr<DatabaseSession> session, Con
     , m_sidebarSelection(new SidebarSelection(this))
     , m_tabModel(new TabModel(m_editBuffer, this))
     , m_pageSize(new PageSizeBinding(m_session, connectionManager, this))
+    , m_barRoom(new BottomBarRoom(this))
     , m_viewFactory(std::make_unique<TabViewFactory>(
-          TabViewContext{m_session, m_editBuffer, &m_settings, m_tabModel, m_pageSize}))
+          TabViewContext{m_session, m_editBuffer, &m_settings, m_tabModel, m_pageSize, m_barRoom}))
     , m_switcher(new DatabaseSwitcher(m_session, *m_tabModel, *m_editBuffer, this))
 {
     setMinimumSize(900, 500);
@@ -142,7 +144,8 @@ void MainDatabaseView::buildLayout()
     auto* detail = new QWidget;
     m_tabBar = new DatabaseTabBar(*m_tabModel, *m_editBuffer, m_settings, detail);
     m_contentArea = new TabContentArea(*m_tabModel, *m_viewFactory, m_settings, detail);
-    m_changesBar = new PendingChangesBar(*m_editBuffer, *m_tabModel, *m_session, m_settings, m_contentArea, detail);
+    m_changesBar =
+        new PendingChangesBar(*m_editBuffer, *m_tabModel, *m_session, m_settings, m_contentArea, *m_barRoom, detail);
     connect(m_changesBar, &PendingChangesBar::previewClicked, this, [this] { setShowSQLPreview(true); });
     connect(m_changesBar, &PendingChangesBar::discardClicked, this, &MainDatabaseView::discardAllChanges);
     connect(m_changesBar, &PendingChangesBar::saveClicked, this, &MainDatabaseView::saveAllChanges);

@@ -26,6 +26,7 @@ class DatabaseTabBar;
 class EditBuffer;
 class PageSizeBinding;
 class PendingChangesBar;
+class BottomBarRoom;
 class SQLPreviewSheet;
 class SidebarSelection;
 class TabContentArea;
@@ -136,6 +137,7 @@ private:
     SidebarSelection* m_sidebarSelection;
     TabModel* m_tabModel;
     PageSizeBinding* m_pageSize;
+    BottomBarRoom* m_barRoom;
     std::unique_ptr<TabViewFactory> m_viewFactory;
     DatabaseSwitcher* m_switcher;
     DatabaseSidebarView* m_sidebar = nullptr;

@@ -1,7 +1,9 @@
 #include "views/window/PendingChangesBar.h"
 
+#include "views/browser/TableStatusBar.h"
 #include "views/components/BarButton.h"
 #include "views/components/DividerLine.h"
+#include "views/tabs/BottomBarRoom.h"
 #include "views/tabs/TabModel.h"
 #include "views/components/WarningIcon.h"
 #include "models/AppSettings.h"
@@ -25,9 +27,9 @@ QString keyText(QKeyCombination key)
 }  // namespace
 
 PendingChangesBar::PendingChangesBar(EditBuffer& editBuffer, TabModel& tabModel, DatabaseSession& session,
-                                     AppSettings& settings, QWidget* area, QWidget* parent)
+                                     AppSettings& settings, QWidget* area, BottomBarRoom& room, QWidget* parent)
     : QWidget(parent), m_editBuffer(editBuffer), m_tabModel(tabModel), m_session(session), m_settings(settings),
-      m_area(area)
+      m_area(area), m_room(room)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +106,12 @@ bool PendingChangesBar::selectedTabHasStatusBar() const
         && (selected->kind() == DatabaseTab::Kind::query || selected->kind() == DatabaseTab::Kind::table);
 }
 
+// A query tab's status bar is as high as a table tab's.
+int PendingChangesBar::bottomPadding() const
+{
+    return selectedTabHasStatusBar() ? TableStatusBar::fullHeight() : 0;
+}
+
 void PendingChangesBar::refresh()
 {
     m_summary->setText(m_editBuffer.changeSummary());
@@ -128,11 +136,14 @@ void PendingChangesBar::applyColours()
 
 void PendingChangesBar::place()
 {
-    if (isHidden())
+    if (isHidden()) {
+        m_room.setHeight(0);
         return;
+    }
     const QRect area = m_area->geometry();
     const int height = sizeHint().height();
     setGeometry(area.left(), area.bottom() + 1 - bottomPadding() - height, area.width(), height);
+    m_room.setHeight(height + bottomPadding());
     raise();
 }
 

@@ -8,6 +8,7 @@ namespace vorn {
 
 class AppSettings;
 class BarButton;
+class BottomBarRoom;
 class DatabaseSession;
 class EditBuffer;
 class TabModel;
@@ -22,16 +23,17 @@ class PendingChangesBar : public QWidget {
     Q_OBJECT
 
 public:
-    // The bar is laid over `area`, which must be a sibling within the bar's parent.
+    // The bar is laid over `area`, which must be a sibling within the bar's
+    // parent, and tells `room` how much of the area's bottom it takes.
     PendingChangesBar(EditBuffer& editBuffer, TabModel& tabModel, DatabaseSession& session, AppSettings& settings,
-                      QWidget* area, QWidget* parent);
+                      QWidget* area, BottomBarRoom& room, QWidget* parent);
 
     // Whether any table state has unsaved edits and no primary key.
     bool hasTablesWithoutPrimaryKey() const;
     // Whether the selected tab is a query or a table tab, which have a status bar.
     bool selectedTabHasStatusBar() const;
     // The space left below the bar, over the selected tab's status bar.
-    int bottomPadding() const { return selectedTabHasStatusBar() ? statusBarHeight : 0; }
+    int bottomPadding() const;
 
     QLabel& summaryLabel() const { return *m_summary; }
     BarButton& previewButton() const { return *m_preview; }
@@ -49,7 +51,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static constexpr int statusBarHeight = 44;
 
     QWidget* buildRow();
     void refresh();
@@ -61,6 +62,7 @@ private:
     DatabaseSession& m_session;
     AppSettings& m_settings;
     QWidget* m_area;
+    BottomBarRoom& m_room;
     QLabel* m_summary = nullptr;
     BarButton* m_preview = nullptr;
     WarningIcon* m_warning = nullptr;

@@ -1,5 +1,6 @@
 #include "views/window/TabViewFactory.h"
 
+#include "views/tabs/BottomBarRoom.h"
 #include "views/tabs/DatabaseTab.h"
 #include "views/tabs/NewTableTabBinding.h"
 #include "views/tabs/PlaceholderNewTableView.h"
@@ -14,16 +15,27 @@ namespace vorn {
 QWidget* TabViewFactory::createView(const DatabaseTab& tab, QWidget* parent) const
 {
     TabModel& model = *m_context.tabModel;
+    if (tab.kind() == DatabaseTab::Kind::table)
+        return new TableBrowserView(new TableTabBinding(model, tab.tableName(), *m_context.pageSize), m_context,
+                                    parent);
+    QWidget* view = createStandIn(tab, parent);
+    if (m_context.barRoom)
+        m_context.barRoom->keepFreeBelow(view);
+    return view;
+}
+
+QWidget* TabViewFactory::createStandIn(const DatabaseTab& tab, QWidget* parent) const
+{
+    TabModel& model = *m_context.tabModel;
     switch (tab.kind()) {
     case DatabaseTab::Kind::query:
         return new PlaceholderQueryView(new QueryTabBinding(model, tab.uuid()), parent);
-    case DatabaseTab::Kind::table:
-        return new TableBrowserView(new TableTabBinding(model, tab.tableName(), *m_context.pageSize), m_context,
-                                    parent);
     case DatabaseTab::Kind::queryLog:
         return new PlaceholderQueryLogView(parent);
     case DatabaseTab::Kind::newTable:
         return new PlaceholderNewTableView(new NewTableTabBinding(model, tab.uuid()), parent);
+    case DatabaseTab::Kind::table:
+        break;
     }
     return nullptr;
 }

@@ -18,6 +18,8 @@ public:
     QWidget* createView(const DatabaseTab& tab, QWidget* parent) const;
 
 private:
+    QWidget* createStandIn(const DatabaseTab& tab, QWidget* parent) const;
+
     TabViewContext m_context;
 };
 

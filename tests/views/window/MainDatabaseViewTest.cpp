@@ -9,10 +9,13 @@
 #include "views/components/ContentPlaceholder.h"
 #include "views/sidebar/DatabaseSidebarView.h"
 #include "views/tabs/DatabaseTabBar.h"
+#include "views/window/PendingChangesBar.h"
 #include "views/components/KeyCapLabel.h"
 #include "views/tabs/PlaceholderQueryView.h"
 #include "views/browser/TableBrowserView.h"
+#include "views/browser/TableStatusBar.h"
 #include "views/browser/TableStructureView.h"
+#include "views/grid/DataGridView.h"
 #include "views/browser/TablePropertiesPanel.h"
 #include "views/components/ShortcutRow.h"
 #include "views/sidebar/SidebarTableList.h"
@@ -322,6 +325,56 @@ TEST_F(MainDatabaseViewTest, DiscardingATabsChangesOnCloseTakesItsRowEditsOutOfT
     EXPECT_EQ(tabs.openTabs(), QList<DatabaseTab>{DatabaseTab::table(QStringLiteral("orders"))});
     ASSERT_EQ(view->editBuffer().pendingEdits().size(), 1);
     EXPECT_EQ(view->editBuffer().pendingEdits().at(0)->table, QStringLiteral("orders"));
+}
+
+// While the pending-changes bar shows, every kind of tab keeps room for it:
+// it lies over no content and over no status bar.
+TEST_F(MainDatabaseViewTest, ThePendingChangesBarCoversNoContent)
+{
+    const auto view = shownView(session(sqliteConnection(shopPath())));
+    view->resize(1200, 800);
+    ASSERT_TRUE(waitForTables(*view, 2));
+    TabModel& tabs = view->tabModel();
+    PendingChangesBar& bar = view->pendingChangesBar();
+    const auto rectOf = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(bar.parentWidget(), QPoint(0, 0)), widget->size());
+    };
+    const auto keepsClear = [&](const QList<const QWidget*>& widgets) {
+        return QTest::qWaitFor([&] {
+            return std::none_of(widgets.cbegin(), widgets.cend(),
+                                [&](const QWidget* widget) { return rectOf(widget).intersects(bar.geometry()); });
+        });
+    };
+
+    tabs.openTablePermanently(QStringLiteral("customers"));
+    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
+    ASSERT_NE(tableView, nullptr);
+    view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
+        DatabaseEdit::Header::fresh(QStringLiteral("orders"), std::nullopt), RowIdentifier{}, ColumnValues{},
+        ColumnValues{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.isVisible(); }));
+    EXPECT_TRUE(keepsClear({tableView->grid(), tableView->statusBar()}));
+    tableView->selectViewMode(TableBrowserViewMode::structure);
+    EXPECT_TRUE(keepsClear({tableView->structureView(), tableView->statusBar()}));
+
+    tabs.createNewQueryTab();
+    auto* queryView = qobject_cast<PlaceholderQueryView*>(view->contentArea().currentWidget());
+    ASSERT_NE(queryView, nullptr);
+    EXPECT_TRUE(keepsClear({&queryView->editor()}));
+    tabs.openNewTableEditor();
+    QList<const QWidget*> newTableParts;
+    for (const QWidget* part : view->contentArea().currentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        newTableParts.append(part);
+    ASSERT_FALSE(newTableParts.isEmpty());
+    EXPECT_TRUE(keepsClear(newTableParts));
+
+    // Without the bar the content takes the room back.
+    view->editBuffer().clear();
+    tabs.openTablePermanently(QStringLiteral("customers"));
+    tableView->selectViewMode(TableBrowserViewMode::data);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return rectOf(tableView->grid()).bottom() + 1 == rectOf(tableView->statusBar()).top();
+    }));
 }
 
 // Return in the name field, then Save with the focus still there: one rename,

@@ -2,6 +2,8 @@
 // request between windows, on real widgets over SQLite files.
 #include "views/window/MainDatabaseView.h"
 
+#include "views/browser/TableStatusBar.h"
+
 #include "views/AppNotifications.h"
 #include "database/DatabaseDriverFactory.h"
 #include "models/AppSettings.h"
@@ -127,8 +129,8 @@ TEST_F(PendingChangesBarTest, theBarSitsAboveTheStatusBarOfQueryAndTableTabs)
 
     EXPECT_EQ(bottomGap(), 0);
     const std::vector<std::pair<std::function<void()>, int>> cases = {
-        {[&] { tabs.openTablePermanently("customers"); }, 44},
-        {[&] { tabs.createNewQueryTab(); }, 44},
+        {[&] { tabs.openTablePermanently("customers"); }, TableStatusBar::fullHeight()},
+        {[&] { tabs.createNewQueryTab(); }, TableStatusBar::fullHeight()},
         {[&] { tabs.openQueryLog(); }, 0},
         {[&] { tabs.openNewTableEditor(); }, 0},
     };
