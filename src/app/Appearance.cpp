@@ -1,5 +1,7 @@
 #include "Appearance.h"
 
+#include "views/components/ReadableColor.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -38,6 +40,23 @@ QPalette darkPalette()
         palette.setColor(QPalette::Disabled, role, dimmed);
     return palette;
 }
+
+// Dimmed texts and selected rows meet the minimum contrast on every
+// background they are drawn on, whatever palette the desktop gives.
+QPalette withReadableText(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QColor dimmed = palette.color(group, QPalette::PlaceholderText);
+        for (const QPalette::ColorRole background : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+            dimmed = readableOn(dimmed, palette.color(group, background));
+        palette.setColor(group, QPalette::PlaceholderText, dimmed);
+        // The selection colour gives way, in its own hue, to its text.
+        const QColor selectedText = palette.color(group, QPalette::HighlightedText);
+        palette.setColor(group, QPalette::Highlight,
+                         readableOn(palette.color(group, QPalette::Highlight), selectedText));
+    }
+    return palette;
+}
 }  // namespace
 
 void Appearance::apply(const QString& mode)
@@ -49,11 +68,11 @@ void Appearance::apply(const QString& mode)
     if (QApplication::style()->name().compare(style, Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(style));
     if (mode == QLatin1String("dark"))
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(withReadableText(darkPalette()));
     else if (mode == QLatin1String("light"))
-        QApplication::setPalette(QApplication::style()->standardPalette());
+        QApplication::setPalette(withReadableText(QApplication::style()->standardPalette()));
     else
-        QApplication::setPalette(QPalette());  // the desktop's
+        QApplication::setPalette(withReadableText(QPalette()));  // the desktop's
 }
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include "CommandPaletteRow.h"
 
 #include "CommandPaletteModel.h"
+#include "views/components/ReadableColor.h"
 #include "PaletteSymbols.h"
 
 #include <QPainter>
@@ -40,10 +41,13 @@ void CommandPaletteRow::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QColor otherColor = selected ? selectedText : palette.color(QPalette::WindowText);
     if (selected)
         otherColor.setAlphaF(0.9f);
+    // The rows lie on the panel's window colour.
+    const QColor background = palette.color(selected ? QPalette::Highlight : QPalette::Window);
     const QRect nameRect = content.adjusted(symbolWidth + spacing, 0, 0, 0);
     paintName(*painter, nameRect, index.data(Qt::DisplayRole).toString(),
               index.data(CommandPaletteModel::matchedIndicesRole).value<QList<qint64>>(),
-              selected ? selectedText : palette.color(QPalette::Highlight), otherColor);
+              readableOn(selected ? selectedText : palette.color(QPalette::Highlight), background),
+              readableOn(otherColor, background));
 }
 
 // Character by character, in runs of matched and unmatched characters.

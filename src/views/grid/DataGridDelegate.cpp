@@ -1,6 +1,7 @@
 #include "views/grid/DataGridDelegate.h"
 
 #include "views/grid/DataGridModel.h"
+#include "views/components/ReadableColor.h"
 #include "models/AppSettings.h"
 
 #include <QKeyEvent>
@@ -54,27 +55,39 @@ QColor DataGridDelegate::secondaryTextColor(const QPalette& palette)
     return palette.color(QPalette::Active, QPalette::PlaceholderText);
 }
 
-void DataGridDelegate::paintRowBackground(QPainter* painter, const QRect& rect, const RowLook& look, const QPalette& palette)
+QColor DataGridDelegate::paintRowBackground(QPainter* painter, const QRect& rect, const RowLook& look,
+                                            const QPalette& palette)
 {
-    if (look.isDeleted) {
-        static const QColor deleted = namedColor(QStringLiteral("red"), 0.3);
-        painter->fillRect(rect, deleted);
-    } else if (look.isNewRow) {
-        static const QColor inserted = namedColor(QStringLiteral("green"), 0.2);
-        painter->fillRect(rect, inserted);
-    } else if (look.isSelected) {
+    static const QColor deleted = namedColor(QStringLiteral("red"), 0.3);
+    static const QColor inserted = namedColor(QStringLiteral("green"), 0.2);
+    QColor fill;
+    if (look.isDeleted)
+        fill = deleted;
+    else if (look.isNewRow)
+        fill = inserted;
+    else if (look.isSelected)
         // Selected rows always look active, also in a window without focus.
-        painter->fillRect(rect, palette.color(QPalette::Active, QPalette::Highlight));
-    } else if (look.isStriped) {
-        painter->fillRect(rect, stripeColor());
-    }
+        fill = palette.color(QPalette::Active, QPalette::Highlight);
+    else if (look.isStriped)
+        fill = stripeColor();
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    if (!fill.isValid())
+        return base;
+    painter->fillRect(rect, fill);
+    return composited(fill, base);
+}
+
+QColor DataGridDelegate::focusFill() const
+{
+    QColor fill = m_accentColor;
+    fill.setAlphaF(0.15);
+    return fill;
 }
 
 void DataGridDelegate::paintFocusFrame(QPainter* painter, const QRect& rect) const
 {
     const QColor& accent = m_accentColor;
-    QColor fill = accent;
-    fill.setAlphaF(0.15);
+    const QColor fill = focusFill();
     QPainterPath path;
     path.addRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 3, 3);
     painter->save();
@@ -93,14 +106,17 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& palette = option.palette;
 
-    paintRowBackground(painter, option.rect,
-                       {cell.isDeleted, cell.isNewRow, selected, m_alternatingRows && row % 2 == 1}, palette);
+    QColor background = paintRowBackground(
+        painter, option.rect, {cell.isDeleted, cell.isNewRow, selected, m_alternatingRows && row % 2 == 1}, palette);
     const bool plainSelected = selected && !cell.isDeleted && !cell.isNewRow;
-    if (plainSelected && m_focusedCell == CellEdit{row, column})
+    if (plainSelected && m_focusedCell == CellEdit{row, column}) {
         paintFocusFrame(painter, option.rect);
+        background = composited(focusFill(), background);
+    }
     if (cell.isEdited) {
         static const QColor edited = namedColor(QStringLiteral("orange"), 0.2);
         painter->fillRect(option.rect, edited);
+        background = composited(edited, background);
     }
 
     QColor pen;
@@ -114,7 +130,7 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QString text = m_metrics.elidedText(QStringView(cell.text).left(longestPaintedText).toString(), Qt::ElideRight,
                                             textRect.width(), Qt::TextSingleLine);
     painter->setFont(m_font);
-    painter->setPen(pen);
+    painter->setPen(readableOn(pen, background));
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 

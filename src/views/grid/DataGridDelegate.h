@@ -42,7 +42,10 @@ public:
     void setFont(const QFont& font);
     const QFont& font() const { return m_font; }
 
-    static void paintRowBackground(QPainter* painter, const QRect& rect, const RowLook& look, const QPalette& palette);
+    // Paints a row's fill over the base colour and gives the colour it left
+    // under the text.
+    static QColor paintRowBackground(QPainter* painter, const QRect& rect, const RowLook& look,
+                                     const QPalette& palette);
     static QColor stripeColor();
     static QColor secondaryTextColor(const QPalette& palette);
 
@@ -64,6 +67,7 @@ protected:
 
 private:
     std::optional<Move> moveForKey(const QLineEdit* editor, int key) const;
+    QColor focusFill() const;
     void paintFocusFrame(QPainter* painter, const QRect& rect) const;
 
     DataGridModel* m_model;

@@ -1,5 +1,7 @@
 #include "views/grid/RowNumberHeaderView.h"
 
+#include "views/components/ReadableColor.h"
+
 #include "views/grid/DataGridDelegate.h"
 #include "views/grid/DataGridModel.h"
 
@@ -68,12 +70,12 @@ void RowNumberHeaderView::paintSection(QPainter* painter, const QRect& rect, int
     const bool isDeleted = !isNewRow && m_model->editState()->isDeleted(logicalIndex);
     painter->save();
     painter->fillRect(rect, palette().color(QPalette::Base));
-    DataGridDelegate::paintRowBackground(painter, rect,
-                                         {isDeleted, isNewRow, selected, m_alternatingRows && logicalIndex % 2 == 1},
-                                         palette());
+    const QColor background = DataGridDelegate::paintRowBackground(
+        painter, rect, {isDeleted, isNewRow, selected, m_alternatingRows && logicalIndex % 2 == 1}, palette());
     const bool plainSelected = selected && !isDeleted && !isNewRow;
-    painter->setPen(plainSelected ? palette().color(QPalette::Active, QPalette::HighlightedText)
-                                  : DataGridDelegate::secondaryTextColor(palette()));
+    painter->setPen(readableOn(plainSelected ? palette().color(QPalette::Active, QPalette::HighlightedText)
+                                                    : DataGridDelegate::secondaryTextColor(palette()),
+                                      background));
     painter->setFont(m_font);
     painter->drawText(rect.adjusted(numberInset, 0, -numberInset, 0), Qt::AlignRight | Qt::AlignVCenter,
                       QString::number(qint64(logicalIndex) + m_model->rowOffset() + 1));

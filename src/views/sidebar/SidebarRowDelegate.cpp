@@ -1,5 +1,7 @@
 #include "views/sidebar/SidebarRowDelegate.h"
 
+#include "views/components/ReadableColor.h"
+
 #include "views/sidebar/SidebarSymbols.h"
 #include "views/sidebar/SidebarTableModel.h"
 
@@ -83,7 +85,11 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const QRect nameRect = content.adjusted(iconColumnWidth + iconToNameSpacing, 0, 0, 0);
     const bool onHighlight = selected && emphasized && !isPendingTruncate && !isPendingDrop;
-    painter->setPen(option.palette.color(onHighlight ? QPalette::HighlightedText : QPalette::Text));
+    // The list lies on the sidebar's window colour.
+    const QColor window = option.palette.color(QPalette::Window);
+    const QColor background = fill.isValid() ? composited(fill, window) : window;
+    painter->setPen(readableOn(option.palette.color(onHighlight ? QPalette::HighlightedText : QPalette::Text),
+                                      background));
     painter->setFont(m_look.font);
     const QString name = index.data(Qt::DisplayRole).toString();
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
