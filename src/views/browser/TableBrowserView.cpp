@@ -315,7 +315,6 @@ void TableBrowserView::failLoad(const QString& message)
     Q_EMIT loadFinished();
 }
 
-// A count started later wins over one still running.
 void TableBrowserView::startRowCount()
 {
     m_loader->countRows(whereArgument());

@@ -3,6 +3,7 @@
 #include "models/AppSettings.h"
 #include "views/commandpalette/CommandPaletteModel.h"
 #include "views/commandpalette/CommandPaletteRow.h"
+#include "views/components/ReadableColor.h"
 
 #include "support/TemporaryPreferences.h"
 #include "support/TestEnvironment.h"
@@ -258,8 +259,10 @@ TEST_F(CommandPaletteViewTest, RowsDrawMatchedCharactersAndTheSelectionInTheHigh
     const int prefixWidth = metrics.horizontalAdvance(QStringLiteral("order"));
     const QRect prefix(textLeft, otherRow.top(), prefixWidth - 1, otherRow.height());
     const QRect rest(textLeft + prefixWidth, otherRow.top(), 3 * metrics.averageCharWidth(), otherRow.height());
-    EXPECT_EQ(pixelsNear(image, prefix, highlight), 0);
-    EXPECT_GT(pixelsNear(image, rest, highlight), 3);
+    // The highlight hue, darkened or lightened as far as the row's colour asks.
+    const QColor matched = ReadableColor::on(highlight, panel->palette().color(QPalette::Window));
+    EXPECT_EQ(pixelsNear(image, prefix, matched), 0);
+    EXPECT_GT(pixelsNear(image, rest, matched), 3);
 }
 
 TEST_F(CommandPaletteViewTest, FollowsTheInterfaceFontSetting)
