@@ -129,14 +129,9 @@ TEST_P(TextContrastTest, SidebarPaletteAndBars)
     test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
                                 QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)"),
                                 QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, NULL)")});
-    Connection connection;
-    connection.id = QUuid::createUuid();
-    connection.name = QStringLiteral("Shop");
-    connection.type = DatabaseType::sqlite;
-    connection.filePath = path;
-    connection.pageSize = 100;
     ConnectionManager manager;
-    MainDatabaseView view(std::make_shared<DatabaseSession>(connection), manager, AppSettings::shared(), {});
+    MainDatabaseView view(std::make_shared<DatabaseSession>(test::sqliteConnection(path)), manager,
+                          AppSettings::shared(), {});
     view.resize(1200, 800);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.sidebar().tableModel().rowCount() == 2; }, 5000));

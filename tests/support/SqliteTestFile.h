@@ -1,6 +1,9 @@
 #pragma once
 
+#include "models/Connection.h"
+
 #include <QString>
+#include <QUuid>
 #include <QStringList>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -23,6 +26,18 @@ inline void makeSqliteFile(const QString& path, const QStringList& statements)
         }
     }
     sqlite3_close(db);
+}
+
+// An unsaved connection to the SQLite file at path.
+inline Connection sqliteConnection(const QString& path, const QString& name = QStringLiteral("Shop"))
+{
+    Connection connection;
+    connection.id = QUuid::createUuid();
+    connection.name = name;
+    connection.type = DatabaseType::sqlite;
+    connection.filePath = path;
+    connection.pageSize = 100;
+    return connection;
 }
 
 }  // namespace vorn::test

@@ -43,13 +43,7 @@ protected:
         for (const QString& name : tableNames)
             statements << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(name);
         test::makeSqliteFile(path, statements);
-        Connection connection;
-        connection.id = QUuid::createUuid();
-        connection.name = QStringLiteral("Shop");
-        connection.type = DatabaseType::sqlite;
-        connection.filePath = path;
-        connection.pageSize = 100;
-        session = std::make_shared<DatabaseSession>(connection);
+        session = std::make_shared<DatabaseSession>(test::sqliteConnection(path));
         view = std::make_unique<MainDatabaseView>(session, manager, AppSettings::shared(), std::function<void()>());
         view->resize(1000, 600);
         view->show();

@@ -125,6 +125,18 @@ protected:
             QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
     }
 
+    static void queueRowEdit(MainDatabaseView& view, const QString& table)
+    {
+        view.editBuffer().addEdit(std::make_shared<UpdateRowEdit>(DatabaseEdit::Header::fresh(table, std::nullopt),
+                                                                  RowIdentifier{}, ColumnValues{}, ColumnValues{}));
+    }
+
+    static TableBrowserView* openTable(MainDatabaseView& view, const QString& name)
+    {
+        view.tabModel().openTablePermanently(name);
+        return qobject_cast<TableBrowserView*>(view.contentArea().currentWidget());
+    }
+
     static void activate(QWidget& window)
     {
         window.activateWindow();
@@ -303,16 +315,11 @@ TEST_F(MainDatabaseViewTest, DiscardingATabsChangesOnCloseTakesItsRowEditsOutOfT
     ASSERT_TRUE(waitForTables(*view, 2));
     TabModel& tabs = view->tabModel();
     tabs.openTablePermanently(QStringLiteral("orders"));
-    tabs.openTablePermanently(QStringLiteral("customers"));
-    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
+    auto* tableView = openTable(*view, QStringLiteral("customers"));
     ASSERT_NE(tableView, nullptr);
     tableView->binding().reportEditState(true, QString(), 1, true);
-    view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
-        DatabaseEdit::Header::fresh(QStringLiteral("customers"), std::nullopt), RowIdentifier{}, ColumnValues{},
-        ColumnValues{}));
-    view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
-        DatabaseEdit::Header::fresh(QStringLiteral("orders"), std::nullopt), RowIdentifier{}, ColumnValues{},
-        ColumnValues{}));
+    queueRowEdit(*view, QStringLiteral("customers"));
+    queueRowEdit(*view, QStringLiteral("orders"));
 
     QTest::keyClick(view.get(), Qt::Key_W, Qt::ControlModifier);
     QMessageBox* alert = waitForAlert(*view, QStringLiteral("Unsaved Changes"));
@@ -346,12 +353,9 @@ TEST_F(MainDatabaseViewTest, ThePendingChangesBarCoversNoContent)
         });
     };
 
-    tabs.openTablePermanently(QStringLiteral("customers"));
-    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
+    auto* tableView = openTable(*view, QStringLiteral("customers"));
     ASSERT_NE(tableView, nullptr);
-    view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
-        DatabaseEdit::Header::fresh(QStringLiteral("orders"), std::nullopt), RowIdentifier{}, ColumnValues{},
-        ColumnValues{}));
+    queueRowEdit(*view, QStringLiteral("orders"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.isVisible(); }));
     EXPECT_TRUE(keepsClear({tableView->grid(), tableView->statusBar()}));
     tableView->selectViewMode(TableBrowserViewMode::structure);
@@ -385,8 +389,7 @@ TEST_F(MainDatabaseViewTest, ARenameSavedFromItsFieldIsSentOnce)
     activate(*view);
     ASSERT_TRUE(waitForTables(*view, 2));
     TabModel& tabs = view->tabModel();
-    tabs.openTablePermanently(QStringLiteral("customers"));
-    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
+    auto* tableView = openTable(*view, QStringLiteral("customers"));
     ASSERT_NE(tableView, nullptr);
     tableView->selectViewMode(TableBrowserViewMode::structure);
     QLineEdit* name = tableView->structureView()->propertiesPanel()->nameField();
@@ -421,13 +424,10 @@ TEST_F(MainDatabaseViewTest, ReturnAndEscapeKeepTheWorkAQuestionWouldDiscard)
     activate(*view);
     ASSERT_TRUE(waitForTables(*view, 2));
     TabModel& tabs = view->tabModel();
-    tabs.openTablePermanently(QStringLiteral("customers"));
-    auto* tableView = qobject_cast<TableBrowserView*>(view->contentArea().currentWidget());
+    auto* tableView = openTable(*view, QStringLiteral("customers"));
     ASSERT_NE(tableView, nullptr);
     tableView->binding().reportEditState(true, QString(), 1, true);
-    view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
-        DatabaseEdit::Header::fresh(QStringLiteral("customers"), std::nullopt), RowIdentifier{}, ColumnValues{},
-        ColumnValues{}));
+    queueRowEdit(*view, QStringLiteral("customers"));
 
     for (const Question& question : questions) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -487,9 +487,7 @@ TEST_F(MainDatabaseViewTest, SaveWithPendingEditsAsksNoTabToCommit)
     const auto view = shownView(session(sqliteConnection(shopPath())));
     view->tabModel().openTablePermanently(QStringLiteral("customers"));
     view->tabModel().reportEditState(QStringLiteral("customers"), true, 1, true);
-    view->editBuffer().addEdit(std::make_shared<UpdateRowEdit>(
-        DatabaseEdit::Header::fresh(QStringLiteral("customers"), std::nullopt), RowIdentifier{}, ColumnValues{},
-        ColumnValues{}));
+    queueRowEdit(*view, QStringLiteral("customers"));
     view->saveAllChanges();
     EXPECT_EQ(view->tabModel().tableState(QStringLiteral("customers")).commitTrigger, 0);
 }
