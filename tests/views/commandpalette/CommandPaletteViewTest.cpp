@@ -260,7 +260,7 @@ TEST_F(CommandPaletteViewTest, RowsDrawMatchedCharactersAndTheSelectionInTheHigh
     const QRect prefix(textLeft, otherRow.top(), prefixWidth - 1, otherRow.height());
     const QRect rest(textLeft + prefixWidth, otherRow.top(), 3 * metrics.averageCharWidth(), otherRow.height());
     // The highlight hue, darkened or lightened as far as the row's colour asks.
-    const QColor matched = ReadableColor::on(highlight, panel->palette().color(QPalette::Window));
+    const QColor matched = readableOn(highlight, panel->palette().color(QPalette::Window));
     EXPECT_EQ(pixelsNear(image, prefix, matched), 0);
     EXPECT_GT(pixelsNear(image, rest, matched), 3);
 }
