@@ -54,9 +54,13 @@ public:
     // The database the connection is on (MySQL uses it as its only schema).
     virtual QString connectedDatabase() const = 0;
 
-    // The dialect the driver's statements are written in; pending edits
-    // become statements through DatabaseEditExecutor(dialect()).
+    // The dialect the driver's statements are written in.
     virtual SqlDialect dialect() const = 0;
+    // How the connection's server reads a backslash in a text literal now,
+    // from the status it last reported. Every literal built here, and the
+    // edit SQL made as DatabaseEditExecutor(dialect(), literalBackslashes()),
+    // follows it.
+    virtual LiteralBackslashes literalBackslashes() const { return defaultLiteralBackslashes(dialect()); }
 
     // Statement texts in the driver's dialect.
     QString buildInsertStatement(const QString& table, const std::optional<QString>& schema,
@@ -83,8 +87,8 @@ public:
     QStringList getIndexAlgorithms() const;
     QStringList getWhereClauseKeywords() const;
 
-private:
-    StatementBuilder builder() const { return StatementBuilder(dialect()); }
+protected:
+    StatementBuilder builder() const { return StatementBuilder(dialect(), literalBackslashes()); }
 };
 
 }  // namespace vorn

@@ -32,8 +32,7 @@ QString StatementBuilder::valueText(const QString& value) const
 QString StatementBuilder::quoteLiteral(const QString& value) const
 {
     QString escaped = value;
-    // MySQL treats a backslash inside a literal as an escape character.
-    if (m_dialect == SqlDialect::mysql)
+    if (m_backslashes == LiteralBackslashes::escape)
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');

@@ -23,10 +23,12 @@ struct WhereCondition {
 };
 
 // Builds single-row INSERT, UPDATE and DELETE texts and the COUNT query in a
-// driver's dialect. Pure string assembly; nothing runs.
+// driver's dialect, with text literals as the server reads them now. Pure
+// string assembly; nothing runs.
 class StatementBuilder {
 public:
-    explicit StatementBuilder(SqlDialect dialect) : m_dialect(dialect) {}
+    explicit StatementBuilder(SqlDialect dialect) : StatementBuilder(dialect, defaultLiteralBackslashes(dialect)) {}
+    StatementBuilder(SqlDialect dialect, LiteralBackslashes backslashes) : m_dialect(dialect), m_backslashes(backslashes) {}
 
     QString quoteIdentifier(const QString& name) const;
     // PostgreSQL writes the schema; MySQL and SQLite ignore it.
@@ -50,6 +52,7 @@ private:
     QString conditionTerms(const QList<WhereCondition>& whereConditions) const;
 
     SqlDialect m_dialect;
+    LiteralBackslashes m_backslashes;
 };
 
 }  // namespace vorn

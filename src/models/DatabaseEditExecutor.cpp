@@ -70,8 +70,8 @@ struct IndexShape {
 // track of the renames made so far.
 class CommitStatementBuilder {
 public:
-    CommitStatementBuilder(SqlDialect dialect, const EditCatalogue* catalogue)
-        : m_dialect(dialect), m_text(dialect), m_catalogue(catalogue)
+    CommitStatementBuilder(EditSqlText text, const EditCatalogue* catalogue)
+        : m_dialect(text.dialect()), m_text(text), m_catalogue(catalogue)
     {
     }
 
@@ -138,7 +138,7 @@ QList<EditStatement> CommitStatementBuilder::build(const DatabaseEdit& edit)
     case DatabaseEdit::Kind::insertRowWithID:
     case DatabaseEdit::Kind::updateRow:
     case DatabaseEdit::Kind::deleteRow:
-        return RowEditSql(m_dialect, m_renames).statements(edit);
+        return RowEditSql(m_text, m_renames).statements(edit);
     case DatabaseEdit::Kind::createTable:
         return createTable(*edit.as<CreateTableEdit>());
     case DatabaseEdit::Kind::dropTable:
@@ -626,7 +626,7 @@ QList<EditStatement> CommitStatementBuilder::alterIndex(const AlterIndexEdit& ed
 
 EditStatements DatabaseEditExecutor::buildSQL(const DatabaseEditPtr& edit) const
 {
-    CommitStatementBuilder builder(m_dialect, nullptr);
+    CommitStatementBuilder builder(EditSqlText(m_dialect, m_backslashes), nullptr);
     return EditStatements{edit, builder.build(*edit)};
 }
 
@@ -648,7 +648,7 @@ QList<DatabaseEditPtr> DatabaseEditExecutor::commitOrder(const QList<DatabaseEdi
 QList<EditStatements> DatabaseEditExecutor::buildCommitPlan(const QList<DatabaseEditPtr>& edits,
                                                             const EditCatalogue* catalogue) const
 {
-    CommitStatementBuilder builder(m_dialect, catalogue);
+    CommitStatementBuilder builder(EditSqlText(m_dialect, m_backslashes), catalogue);
     QList<EditStatements> plan;
     for (const DatabaseEditPtr& edit : commitOrder(edits))
         plan.append(EditStatements{edit, builder.build(*edit)});

@@ -11,13 +11,18 @@ namespace vorn {
 
 // Turns pending edits into the statements that commit them, in the dialect of
 // the database they go to. One implementation serves every driver, made from
-// the driver's dialect().
+// the driver's dialect() and literalBackslashes().
 //
 // An edit that the database cannot carry out fails with
 // DatabaseError::unsupportedOperation before anything is sent.
 class DatabaseEditExecutor {
 public:
-    explicit DatabaseEditExecutor(SqlDialect dialect) : m_dialect(dialect) {}
+    explicit DatabaseEditExecutor(SqlDialect dialect) : DatabaseEditExecutor(dialect, defaultLiteralBackslashes(dialect)) {}
+    // Text literals as the server reads backslashes now.
+    DatabaseEditExecutor(SqlDialect dialect, LiteralBackslashes backslashes)
+        : m_dialect(dialect), m_backslashes(backslashes)
+    {
+    }
 
     SqlDialect dialect() const { return m_dialect; }
 
@@ -38,6 +43,7 @@ public:
 
 private:
     SqlDialect m_dialect;
+    LiteralBackslashes m_backslashes;
 };
 
 }  // namespace vorn

@@ -636,7 +636,7 @@ QList<EditStatements> EditBuffer::generateSQL(SqlDialect dialect) const
 
 QList<EditStatements> EditBuffer::generateSQL(const DatabaseDriver& driver) const
 {
-    return DatabaseEditExecutor(driver.dialect()).buildCommitPlan(pendingEdits());
+    return DatabaseEditExecutor(driver.dialect(), driver.literalBackslashes()).buildCommitPlan(pendingEdits());
 }
 
 }  // namespace vorn

@@ -61,10 +61,9 @@ QStringList firstColumnTexts(const QueryResult& result)
 
 // The constraints of one PostgreSQL column. A table without schema is found
 // as an unqualified statement would find it, through the search path.
-QCoro::Task<ColumnConstraintNames> readPostgresConstraints(StatementRunner run, DatabaseEditPtr alterEdit)
+QCoro::Task<ColumnConstraintNames> readPostgresConstraints(StatementRunner run, EditSqlText sql, DatabaseEditPtr alterEdit)
 {
     const AlterColumnEdit& edit = *alterEdit->as<AlterColumnEdit>();
-    const EditSqlText sql(SqlDialect::postgres);
     const QString relation = sql.tableReference(edit.table, edit.schema);
     const QString query = QStringLiteral(
                               "SELECT con.conname, con.contype\n"
@@ -116,10 +115,10 @@ QString mysqlChecksQuery(const EditSqlText& sql, const AlterColumnEdit& edit, bo
         + table + QStringLiteral("\n  AND ") + mentionsColumn + QStringLiteral("\nORDER BY tc.CONSTRAINT_NAME");
 }
 
-QCoro::Task<ColumnConstraintNames> readMySQLConstraints(StatementRunner run, DatabaseEditPtr alterEdit, bool isMariaDB)
+QCoro::Task<ColumnConstraintNames> readMySQLConstraints(StatementRunner run, EditSqlText sql, DatabaseEditPtr alterEdit,
+                                                        bool isMariaDB)
 {
     const AlterColumnEdit& edit = *alterEdit->as<AlterColumnEdit>();
-    const EditSqlText sql(SqlDialect::mysql);
     const QString foreignKeys = QStringLiteral(
                                     "SELECT DISTINCT CONSTRAINT_NAME\n"
                                     "FROM information_schema.KEY_COLUMN_USAGE\nWHERE ")
@@ -133,10 +132,9 @@ QCoro::Task<ColumnConstraintNames> readMySQLConstraints(StatementRunner run, Dat
 }
 
 // The CHECK clause MariaDB keeps in a column's own definition, if any.
-QCoro::Task<std::optional<QString>> readMariaDBColumnCheck(StatementRunner run, DatabaseEditPtr alterEdit)
+QCoro::Task<std::optional<QString>> readMariaDBColumnCheck(StatementRunner run, EditSqlText sql, DatabaseEditPtr alterEdit)
 {
     const AlterColumnEdit& edit = *alterEdit->as<AlterColumnEdit>();
-    const EditSqlText sql(SqlDialect::mysql);
     const QString query = QStringLiteral("SELECT CHECK_CLAUSE\nFROM information_schema.CHECK_CONSTRAINTS\nWHERE ")
         + mysqlSchemaCondition(sql, edit.schema, QStringLiteral("CONSTRAINT_SCHEMA")) + QStringLiteral(" AND TABLE_NAME = ")
         + sql.textLiteral(edit.table.value_or(QString())) + QStringLiteral(" AND LEVEL = 'Column' AND CONSTRAINT_NAME = ")
@@ -147,25 +145,24 @@ QCoro::Task<std::optional<QString>> readMariaDBColumnCheck(StatementRunner run, 
 
 // MySQL's COLUMN_DEFAULT as SQL. MariaDB writes it as SQL already (NULL for
 // none); MySQL writes the bare value and marks expressions in EXTRA.
-std::optional<QString> mysqlDefaultSql(const std::optional<QString>& columnDefault, const QString& extra,
-                                       bool writtenAsSql)
+std::optional<QString> mysqlDefaultSql(const EditSqlText& sql, const std::optional<QString>& columnDefault,
+                                       const QString& extra, bool writtenAsSql)
 {
     if (!columnDefault)
         return std::nullopt;
     if (writtenAsSql)
         return *columnDefault == QLatin1String("NULL") ? std::nullopt : columnDefault;
     if (!extra.contains(QLatin1String("DEFAULT_GENERATED"), Qt::CaseInsensitive))
-        return EditSqlText(SqlDialect::mysql).textLiteral(*columnDefault);
+        return sql.textLiteral(*columnDefault);
     if (columnDefault->startsWith(QLatin1String("CURRENT_TIMESTAMP"), Qt::CaseInsensitive))
         return columnDefault;
     return QLatin1Char('(') + *columnDefault + QLatin1Char(')');
 }
 
-QCoro::Task<std::optional<MySQLColumnDefinition>> readMySQLColumn(StatementRunner run, DatabaseEditPtr alterEdit,
-                                                                  bool isMariaDB)
+QCoro::Task<std::optional<MySQLColumnDefinition>> readMySQLColumn(StatementRunner run, EditSqlText sql,
+                                                                  DatabaseEditPtr alterEdit, bool isMariaDB)
 {
     const AlterColumnEdit& edit = *alterEdit->as<AlterColumnEdit>();
-    const EditSqlText sql(SqlDialect::mysql);
     const QString query = QStringLiteral(
                               "SELECT COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_COMMENT, COLLATION_NAME,\n"
                               "  GENERATION_EXPRESSION\nFROM information_schema.COLUMNS\nWHERE ")
@@ -180,7 +177,7 @@ QCoro::Task<std::optional<MySQLColumnDefinition>> readMySQLColumn(StatementRunne
     column.columnType = result.cellText(0, 0).value_or(QString());
     column.nullable = result.cell(0, 1) == u"YES";
     // MariaDB (10.2.7 and later, as every version this program supports) writes its defaults as SQL.
-    column.defaultSql = mysqlDefaultSql(result.cellText(0, 2), extra, isMariaDB);
+    column.defaultSql = mysqlDefaultSql(sql, result.cellText(0, 2), extra, isMariaDB);
     column.attributes = QString(extra).remove(QLatin1String("DEFAULT_GENERATED"), Qt::CaseInsensitive).trimmed();
     column.comment = result.cellText(0, 4).value_or(QString());
     column.collation = result.cellText(0, 5);
@@ -188,7 +185,7 @@ QCoro::Task<std::optional<MySQLColumnDefinition>> readMySQLColumn(StatementRunne
         || extra.contains(QLatin1String("VIRTUAL"), Qt::CaseInsensitive)
         || extra.contains(QLatin1String("STORED"), Qt::CaseInsensitive);
     if (isMariaDB)
-        column.columnCheck = co_await readMariaDBColumnCheck(run, alterEdit);
+        column.columnCheck = co_await readMariaDBColumnCheck(run, sql, alterEdit);
     co_return column;
 }
 
@@ -200,8 +197,9 @@ QCoro::Task<bool> connectedToMariaDB(StatementRunner run)
 
 }  // namespace
 
-QCoro::Task<EditCatalogue> EditCatalogue::read(StatementRunner run, SqlDialect dialect, QList<DatabaseEditPtr> edits)
+QCoro::Task<EditCatalogue> EditCatalogue::read(StatementRunner run, EditSqlText sql, QList<DatabaseEditPtr> edits)
 {
+    const SqlDialect dialect = sql.dialect();
     EditCatalogue catalogue;
     if (dialect == SqlDialect::sqlite)
         co_return catalogue;
@@ -214,7 +212,7 @@ QCoro::Task<EditCatalogue> EditCatalogue::read(StatementRunner run, SqlDialect d
         const bool replaces = hasAlteration(*alteration, replacesConstraint);
         if (dialect == SqlDialect::postgres) {
             if (replaces)
-                catalogue.setConstraintNames(table, alteration->columnName, co_await readPostgresConstraints(run, edit));
+                catalogue.setConstraintNames(table, alteration->columnName, co_await readPostgresConstraints(run, sql, edit));
             continue;
         }
         // On MySQL a column whose CHECK constraint changes may be written again too.
@@ -223,8 +221,8 @@ QCoro::Task<EditCatalogue> EditCatalogue::read(StatementRunner run, SqlDialect d
         if (!isMariaDB)
             isMariaDB = co_await connectedToMariaDB(run);
         if (replaces)
-            catalogue.setConstraintNames(table, alteration->columnName, co_await readMySQLConstraints(run, edit, *isMariaDB));
-        if (auto column = co_await readMySQLColumn(run, edit, *isMariaDB))
+            catalogue.setConstraintNames(table, alteration->columnName, co_await readMySQLConstraints(run, sql, edit, *isMariaDB));
+        if (auto column = co_await readMySQLColumn(run, sql, edit, *isMariaDB))
             catalogue.setColumnDefinition(table, alteration->columnName, std::move(*column));
     }
     co_return catalogue;

@@ -3,6 +3,7 @@
 #include "sql/SqlDialect.h"
 #include "database/StatementRunner.h"
 #include "models/DatabaseEdit.h"
+#include "models/EditSqlText.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -52,8 +53,9 @@ public:
     void setConstraintNames(const QString& table, const QString& column, ColumnConstraintNames names);
     void setColumnDefinition(const QString& table, const QString& column, MySQLColumnDefinition definition);
 
-    // Reads what the alterations among the edits need, through `run`.
-    static QCoro::Task<EditCatalogue> read(StatementRunner run, SqlDialect dialect, QList<DatabaseEditPtr> edits);
+    // Reads what the alterations among the edits need, through `run`, with
+    // literals written as `sql` writes them.
+    static QCoro::Task<EditCatalogue> read(StatementRunner run, EditSqlText sql, QList<DatabaseEditPtr> edits);
 
 private:
     using Key = std::pair<QString, QString>;

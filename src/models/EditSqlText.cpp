@@ -29,7 +29,7 @@ QString EditSqlText::tableReference(const std::optional<QString>& table, const s
 QString EditSqlText::textLiteral(const QString& text) const
 {
     QString escaped = text;
-    if (m_dialect == SqlDialect::mysql)
+    if (m_backslashes == LiteralBackslashes::escape)
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
@@ -51,8 +51,9 @@ QString EditSqlText::literal(const EditValue& value) const
         return QLatin1Char('\'') + value.dateValue().toUTC().date().toString(Qt::ISODate) + QLatin1Char('\'');
     case EditValue::Kind::data: {
         const QString hex = QString::fromLatin1(value.bytes().toHex());
+        // bytea's hex form starts with a backslash, which the literal must keep.
         if (m_dialect == SqlDialect::postgres)
-            return QStringLiteral("'\\x") + hex + QLatin1Char('\'');
+            return textLiteral(QStringLiteral("\\x") + hex);
         return QStringLiteral("X'") + hex + QLatin1Char('\'');
     }
     case EditValue::Kind::array: {

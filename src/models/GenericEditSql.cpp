@@ -24,7 +24,7 @@ DatabaseError unsupported(const QString& what)
 
 class GenericStatementBuilder {
 public:
-    explicit GenericStatementBuilder(SqlDialect dialect) : m_dialect(dialect), m_text(dialect) {}
+    explicit GenericStatementBuilder(EditSqlText text) : m_dialect(text.dialect()), m_text(text) {}
 
     QList<EditStatement> build(const DatabaseEdit& edit);
 
@@ -55,7 +55,7 @@ QList<EditStatement> GenericStatementBuilder::build(const DatabaseEdit& edit)
     case DatabaseEdit::Kind::insertRowWithID:
     case DatabaseEdit::Kind::updateRow:
     case DatabaseEdit::Kind::deleteRow:
-        return RowEditSql(m_dialect, m_renames).statements(edit);
+        return RowEditSql(m_text, m_renames).statements(edit);
     case DatabaseEdit::Kind::createTable:
         sql = createTable(*edit.as<CreateTableEdit>());
         break;
@@ -208,13 +208,13 @@ QString GenericStatementBuilder::dropIndex(const DropIndexEdit& edit) const
 
 EditStatements GenericEditSql::generateGenericSQL(const DatabaseEditPtr& edit) const
 {
-    GenericStatementBuilder builder(m_dialect);
+    GenericStatementBuilder builder(EditSqlText(m_dialect, m_backslashes));
     return EditStatements{edit, builder.build(*edit)};
 }
 
 QList<EditStatements> GenericEditSql::generateSQL(const QList<DatabaseEditPtr>& edits) const
 {
-    GenericStatementBuilder builder(m_dialect);
+    GenericStatementBuilder builder(EditSqlText(m_dialect, m_backslashes));
     QList<EditStatements> result;
     result.reserve(edits.size());
     for (const DatabaseEditPtr& edit : edits)

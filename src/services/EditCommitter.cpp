@@ -140,10 +140,14 @@ QCoro::Task<void> EditCommitter::rollBackIgnoringFailure(StatementRunner run)
     }
 }
 
-QCoro::Task<CommitOutcome> EditCommitter::commitEdits(StatementRunner run, SqlDialect dialect, QList<DatabaseEditPtr> edits)
+QCoro::Task<CommitOutcome> EditCommitter::commitEdits(StatementRunner run, std::shared_ptr<const DatabaseDriver> driver,
+                                                      QList<DatabaseEditPtr> edits)
 {
-    const EditCatalogue catalogue = co_await EditCatalogue::read(run, dialect, edits);
-    QList<EditStatements> plan = DatabaseEditExecutor(dialect).buildCommitPlan(edits, &catalogue);
+    const SqlDialect dialect = driver->dialect();
+    const EditCatalogue catalogue
+        = co_await EditCatalogue::read(run, EditSqlText(dialect, driver->literalBackslashes()), edits);
+    QList<EditStatements> plan
+        = DatabaseEditExecutor(dialect, driver->literalBackslashes()).buildCommitPlan(edits, &catalogue);
     co_return co_await commit(std::move(run), dialect, std::move(plan));
 }
 

@@ -2,12 +2,14 @@
 
 #include "EditCommitError.h"
 #include "sql/SqlDialect.h"
+#include "database/DatabaseDriver.h"
 #include "database/StatementRunner.h"
 #include "models/EditStatement.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace vorn {
@@ -44,10 +46,13 @@ public:
     static QCoro::Task<CommitOutcome> commit(StatementRunner run, SqlDialect dialect, QList<EditStatements> plan);
 
     // Reads what the edits need from the catalogue, builds the executor's
-    // statements (structure first) and commits them. Throws, with nothing
+    // statements (structure first) and commits them, in the driver's dialect
+    // and with its literals as its server reads them by then (a reconnect
+    // while the catalogue is read can change that). Throws, with nothing
     // applied, when the catalogue cannot be read or an edit cannot be carried
     // out on this database (DatabaseError::unsupportedOperation).
-    static QCoro::Task<CommitOutcome> commitEdits(StatementRunner run, SqlDialect dialect, QList<DatabaseEditPtr> edits);
+    static QCoro::Task<CommitOutcome> commitEdits(StatementRunner run, std::shared_ptr<const DatabaseDriver> driver,
+                                                  QList<DatabaseEditPtr> edits);
 
     // Sends "ROLLBACK"; its failure is not reported.
     static QCoro::Task<void> rollBackIgnoringFailure(StatementRunner run);

@@ -41,9 +41,10 @@ QCoro::Task<TableCommitOutcome> TableEditCommit::commit(std::shared_ptr<Database
 {
     const std::shared_ptr<DatabaseDriver> driver = session->databaseDriver();
     const SqlDialect dialect = driver ? driver->dialect() : sqlDialect(session->connection().type);
+    LiteralBackslashes backslashes = driver ? driver->literalBackslashes() : defaultLiteralBackslashes(dialect);
     QList<EditStatements> plan;
     try {
-        plan = GenericEditSql(dialect).generateSQL(edits);
+        plan = GenericEditSql(dialect, backslashes).generateSQL(edits);
     } catch (const std::exception& error) {
         co_return failure(databaseErrorMessage(error), std::nullopt);
     }
@@ -55,6 +56,12 @@ QCoro::Task<TableCommitOutcome> TableEditCommit::commit(std::shared_ptr<Database
 
     const StatementRunner run = sessionStatementRunner(session);
     co_await EditCommitter::rollBackIgnoringFailure(run);
+    // The ROLLBACK may have reconnected, to a server that reads backslashes
+    // in literals otherwise than the connection before it.
+    if (driver->literalBackslashes() != backslashes) {
+        backslashes = driver->literalBackslashes();
+        plan = GenericEditSql(dialect, backslashes).generateSQL(edits);
+    }
     QCoro::Task<CommitOutcome> commit = EditCommitter::commit(run, dialect, plan);
     const CommitOutcome committed = co_await std::move(commit);
     if (const std::optional<EditCommitError>& error = committed.error) {

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<WindowCommitOutcome>> WindowCommit::commit(std::shared
     CommitOutcome committed;
     WindowCommitOutcome outcome;
     try {
-        QCoro::Task<CommitOutcome> commit = EditCommitter::commitEdits(run, driver->dialect(), edits);
+        QCoro::Task<CommitOutcome> commit = EditCommitter::commitEdits(run, driver, edits);
         committed = co_await std::move(commit);
     } catch (...) {
         outcome.failure = std::current_exception();

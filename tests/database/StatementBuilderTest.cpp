@@ -59,6 +59,17 @@ TEST(StatementBuilderTest, ValueTexts)
     }
 }
 
+TEST(StatementBuilderTest, BackslashesAreDoubledOnlyWhereTheServerReadsThemAsEscapes)
+{
+    const QString value = QStringLiteral("C:\\new \\x41 \\' end\\");
+    for (SqlDialect dialect : allDialects) {
+        EXPECT_EQ(StatementBuilder(dialect, LiteralBackslashes::plain).valueText(value),
+                  QStringLiteral("'C:\\new \\x41 \\'' end\\'"));
+        EXPECT_EQ(StatementBuilder(dialect, LiteralBackslashes::escape).valueText(value),
+                  QStringLiteral("'C:\\\\new \\\\x41 \\\\'' end\\\\'"));
+    }
+}
+
 TEST(StatementBuilderTest, IdentifiersAndTableReferences)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "EditFixtures.h"
 #include "database/DatabaseError.h"
 #include "database/drivers/SQLite.h"
+#include "models/DatabaseEditExecutor.h"
 #include "models/EditBuffer.h"
 #include "support/TestEnvironment.h"
 
@@ -139,6 +140,36 @@ TEST(GenericEditSqlTest, statementsOfEachKindPerDialect)
         EXPECT_EQ(statementsOrRefusal(SqlDialect::postgres, edit), testCase.postgres) << "PostgreSQL";
         EXPECT_EQ(statementsOrRefusal(SqlDialect::mysql, edit), testCase.mysql) << "MySQL";
         EXPECT_EQ(statementsOrRefusal(SqlDialect::sqlite, edit), testCase.sqlite) << "SQLite";
+    }
+}
+
+// Both roads write a text literal as the connection's server reads
+// backslashes at that moment, bytea's hex form included.
+TEST(GenericEditSqlTest, textLiteralsDoubleBackslashesOnlyWhereTheServerReadsThemAsEscapes)
+{
+    const DatabaseEditPtr edit = updateRow(on("t"), byKey({{"k", EditValue::string("a\\'b")}}),
+                                           {{"bin", EditValue::data(QByteArray("A"))},
+                                            {"note", EditValue::string("C:\\new \\\\ end")}});
+    struct Case {
+        SqlDialect dialect;
+        LiteralBackslashes backslashes;
+        const char* statement;
+    };
+    const QList<Case> cases = {
+        {SqlDialect::postgres, LiteralBackslashes::plain,
+         R"(UPDATE "t" SET "bin" = '\x41', "note" = 'C:\new \\ end' WHERE "k" = 'a\''b')"},
+        {SqlDialect::postgres, LiteralBackslashes::escape,
+         R"(UPDATE "t" SET "bin" = '\\x41', "note" = 'C:\\new \\\\ end' WHERE "k" = 'a\\''b')"},
+        {SqlDialect::mysql, LiteralBackslashes::escape,
+         R"(UPDATE `t` SET `bin` = X'41', `note` = 'C:\\new \\\\ end' WHERE `k` = 'a\\''b')"},
+        {SqlDialect::mysql, LiteralBackslashes::plain,
+         R"(UPDATE `t` SET `bin` = X'41', `note` = 'C:\new \\ end' WHERE `k` = 'a\''b')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QStringList expected{QString::fromUtf8(c.statement)};
+        EXPECT_EQ(GenericEditSql(c.dialect, c.backslashes).generateGenericSQL(edit).texts(), expected);
+        EXPECT_EQ(DatabaseEditExecutor(c.dialect, c.backslashes).buildSQL(edit).texts(), expected);
     }
 }
 

@@ -124,7 +124,7 @@ protected:
 
     CommitOutcome commit(const QList<DatabaseEditPtr>& edits)
     {
-        return await(EditCommitter::commitEdits(runner(), dialect(), edits));
+        return await(EditCommitter::commitEdits(runner(), m_driver, edits));
     }
 
     // Commits and expects every edit to be applied.

@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QThreadPool>
+#include <algorithm>
 #include <thread>
 
 namespace vorn {
@@ -25,12 +26,6 @@ namespace {
 double secondsSince(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-const StatementBuilder& sqlText()
-{
-    static const StatementBuilder builder(SqlDialect::mysql);
-    return builder;
 }
 
 // The first column of that name, or -1.
@@ -67,6 +62,28 @@ QStringList columnTexts(const QueryResult& result, QLatin1String name)
             texts << *text;
     }
     return texts;
+}
+
+// Marks the page's columns that form the table's primary key, so its rows
+// are found by their key rather than by every cell (a FLOAT or binary cell
+// cannot find its row again). The page keeps its own column types. A key
+// column the page lacks (the table changed between the two reads) marks
+// none: part of a key could find several rows.
+void markKeyColumns(QList<ColumnInfo>& pageColumns, const QList<ColumnInfo>& tableColumns)
+{
+    QStringList keyNames;
+    for (const ColumnInfo& column : tableColumns) {
+        if (column.isPrimaryKey)
+            keyNames << column.name;
+    }
+    const auto inPage = [&](const QString& name) {
+        return std::any_of(pageColumns.cbegin(), pageColumns.cend(),
+                           [&](const ColumnInfo& column) { return column.name == name; });
+    };
+    if (keyNames.isEmpty() || !std::all_of(keyNames.cbegin(), keyNames.cend(), inPage))
+        return;
+    for (ColumnInfo& column : pageColumns)
+        column.isPrimaryKey = keyNames.contains(column.name);
 }
 
 }  // namespace
@@ -136,6 +153,11 @@ bool MySQL::isConnected() const
 bool MySQL::isInTransaction() const
 {
     return m_connection && m_connection->isInTransaction();
+}
+
+LiteralBackslashes MySQL::literalBackslashes() const
+{
+    return !m_connection || m_connection->backslashesEscape() ? LiteralBackslashes::escape : LiteralBackslashes::plain;
 }
 
 QCoro::Task<void> MySQL::releaseConnection(std::shared_ptr<MySQLConnection> connection)
@@ -239,7 +261,7 @@ QCoro::Task<QStringList> MySQL::listTables(std::optional<QString>)
     auto self = shared_from_this();
     std::shared_ptr<MySQLConnection> connection = requireConnection();
     const QString sql = QStringLiteral("SELECT TABLE_NAME\nFROM information_schema.TABLES\nWHERE TABLE_SCHEMA = ")
-        + sqlText().quoteLiteral(m_currentDatabase)
+        + builder().quoteLiteral(m_currentDatabase)
         + QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE'\nORDER BY TABLE_NAME");
     const QueryResult result = co_await runStatement(std::move(connection), sql, sql);
     co_return columnTexts(result, QLatin1String("TABLE_NAME"));
@@ -249,11 +271,11 @@ QString MySQL::pageQuery(const QString& table, int limit, int offset, const std:
                          const std::optional<SortDirection>& sortDirection,
                          const std::optional<QString>& whereClause) const
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + sqlText().quoteIdentifier(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + builder().quoteIdentifier(table);
     if (whereClause && !whereClause->isEmpty())
         sql += QStringLiteral("\nWHERE ") + *whereClause;
     if (sortColumn && sortDirection) {
-        sql += QStringLiteral("\nORDER BY ") + sqlText().quoteIdentifier(*sortColumn)
+        sql += QStringLiteral("\nORDER BY ") + builder().quoteIdentifier(*sortColumn)
             + (*sortDirection == SortDirection::ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     }
     sql += QStringLiteral("\nLIMIT ") + QString::number(limit) + QStringLiteral(" OFFSET ") + QString::number(offset);
@@ -266,14 +288,17 @@ QCoro::Task<QueryResult> MySQL::fetchTableData(QString table, std::optional<QStr
                                                std::optional<QString> whereClause)
 {
     auto self = shared_from_this();
-    co_return co_await executeQuery(pageQuery(table, limit, offset, sortColumn, sortDirection, whereClause));
+    const QList<ColumnInfo> tableColumns = co_await getTableSchema(table, std::nullopt, std::nullopt, true);
+    QueryResult page = co_await executeQuery(pageQuery(table, limit, offset, sortColumn, sortDirection, whereClause));
+    markKeyColumns(page.columns, tableColumns);
+    co_return page;
 }
 
 // The catalogue condition for one table of the connected database.
 QString MySQL::catalogueFilter(const QString& table) const
 {
-    return QStringLiteral("WHERE TABLE_SCHEMA = ") + sqlText().quoteLiteral(m_currentDatabase)
-        + QStringLiteral(" AND TABLE_NAME = ") + sqlText().quoteLiteral(table);
+    return QStringLiteral("WHERE TABLE_SCHEMA = ") + builder().quoteLiteral(m_currentDatabase)
+        + QStringLiteral(" AND TABLE_NAME = ") + builder().quoteLiteral(table);
 }
 
 bool MySQL::defaultsWrittenAsSql() const

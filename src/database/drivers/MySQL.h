@@ -43,6 +43,7 @@ public:
     bool isInTransaction() const override;
     QString connectedDatabase() const override { return m_currentDatabase; }
     SqlDialect dialect() const override { return SqlDialect::mysql; }
+    LiteralBackslashes literalBackslashes() const override;
 
 private:
     // The arguments of the last connect, kept for reconnect().

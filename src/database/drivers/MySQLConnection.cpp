@@ -330,6 +330,11 @@ bool MySQLConnection::isInTransaction() const
     return m_serverStatus & SERVER_STATUS_IN_TRANS;
 }
 
+bool MySQLConnection::backslashesEscape() const
+{
+    return !(m_serverStatus & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+}
+
 bool MySQLConnection::isAlive() const
 {
     if (!m_open)

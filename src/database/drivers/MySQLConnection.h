@@ -45,6 +45,9 @@ public:
     bool isMariaDB() const { return m_isMariaDB; }
     unsigned long serverVersion() const { return m_serverVersion; }
     bool isInTransaction() const;
+    // Whether a backslash in '...' starts an escape: the session's sql_mode
+    // lacks NO_BACKSLASH_ESCAPES, as the last statement's status says.
+    bool backslashesEscape() const;
     // False once the connection is closed or known lost. While the worker is
     // idle a readable socket means the server has ended the session.
     bool isAlive() const;

@@ -161,6 +161,11 @@ bool PostgreSQL::isInTransaction() const
     return m_connection && m_connection->isInTransaction();
 }
 
+LiteralBackslashes PostgreSQL::literalBackslashes() const
+{
+    return m_connection && m_connection->backslashesEscape() ? LiteralBackslashes::escape : LiteralBackslashes::plain;
+}
+
 QString PostgreSQL::connectedDatabase() const
 {
     return m_connectedDatabase;

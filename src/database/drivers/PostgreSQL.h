@@ -44,6 +44,7 @@ public:
     bool isInTransaction() const override;
     QString connectedDatabase() const override;
     SqlDialect dialect() const override { return SqlDialect::postgres; }
+    LiteralBackslashes literalBackslashes() const override;
 
     // The pause before each keepalive ping: 30 seconds, shorter in tests.
     void setKeepalivePeriod(std::chrono::milliseconds period) { m_keepalivePeriod = period; }

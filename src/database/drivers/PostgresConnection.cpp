@@ -22,9 +22,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The session settings the cell texts rely on: timestamps in UTC and ISO
-// form, floating-point numbers in their exact shortest form, bytea in hex.
-constexpr char sessionOptions[] =
-    "-c TimeZone=UTC -c DateStyle=ISO -c extra_float_digits=3 -c bytea_output=hex";
+// form, floating-point numbers in their exact shortest form, bytea in hex;
+// and backslashes in text literals read as themselves, whatever the role or
+// database sets.
+constexpr char sessionOptions[] = "-c TimeZone=UTC -c DateStyle=ISO -c extra_float_digits=3 -c bytea_output=hex"
+                                  " -c standard_conforming_strings=on";
 
 // A file name below /dev/null, which is no directory: it can never exist.
 // libpq skips empty values and then looks in ~/.pgpass and ~/.postgresql/.
@@ -366,6 +368,9 @@ void PostgresConnection::cutOff()
 void PostgresConnection::updateState()
 {
     m_open = PQstatus(m_connection) == CONNECTION_OK;
+    // The server reports every change of the setting, a user's SET included.
+    if (const char* standardStrings = PQparameterStatus(m_connection, "standard_conforming_strings"))
+        m_backslashesEscape = qstrcmp(standardStrings, "off") == 0;
     switch (PQtransactionStatus(m_connection)) {
     case PQTRANS_IDLE: m_inTransaction = false; break;
     case PQTRANS_INTRANS:

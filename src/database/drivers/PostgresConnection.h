@@ -38,6 +38,8 @@ public:
     // transaction state keeps its last known value when the connection is lost.
     bool isOpen() const { return m_open; }
     bool isInTransaction() const { return m_inTransaction; }
+    // Whether a backslash in '...' starts an escape (standard_conforming_strings off).
+    bool backslashesEscape() const { return m_backslashesEscape; }
 
     // Any thread: refuses the statements that have not started yet and asks
     // the server to cancel the one that runs, without waiting for it.
@@ -52,6 +54,7 @@ private:
     PGconn* m_connection = nullptr;
     std::atomic<bool> m_open = false;
     std::atomic<bool> m_inTransaction = false;
+    std::atomic<bool> m_backslashesEscape = false;
     std::atomic<bool> m_closing = false;
     std::atomic<bool> m_busy = false;
     std::mutex m_cancelMutex;

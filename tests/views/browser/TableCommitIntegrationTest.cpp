@@ -7,6 +7,7 @@
 #include "models/EditSqlText.h"
 #include "services/KeychainService.h"
 #include "services/TableEditCommit.h"
+#include "views/browser/ChangePreviewSheet.h"
 #include "views/grid/DataGridView.h"
 #include "views/window/MainDatabaseView.h"
 #include "views/window/TabContentArea.h"
@@ -744,8 +745,195 @@ TEST_P(TableCommitIntegrationTest, ClosingATabWithDiscardChangesLeavesNoRowEditO
     EXPECT_EQ(rows(m_table), originalItems);
 }
 
+// A keyed table's rows are found by their key alone: a FLOAT cell such as
+// 0.1 or bytes that are not UTF-8 could not find their row again.
+TEST_P(TableCommitIntegrationTest, KeyedRowsWithFloatAndBinaryCellsUpdateAndDeleteThroughBothCommits)
+{
+    const QString table = "measures_" + m_suffix;
+    createTable(table, QString("id INTEGER PRIMARY KEY, ratio %1, payload %2, note VARCHAR(20)")
+                           .arg(isPostgres() ? "REAL" : "FLOAT", isPostgres() ? "BYTEA" : "BLOB"));
+    const QString bytes = isPostgres() ? "decode('fffe80', 'hex')" : "X'FFFE80'";
+    for (const QString id : {"1", "2", "3", "4"})
+        admin(QString("INSERT INTO %1 (id, ratio, payload, note) VALUES (%2, 0.1, %3, 'row %2')")
+                  .arg(quoted(table), id, bytes));
+
+    TableBrowserView& view = openTab(table);
+    type(view, "1", "note", "by the tab");
+    deleteRows(view, {"2"});
+    ASSERT_TRUE(commit(view));
+    ASSERT_FALSE(view.commitError()) << view.commitError()->toStdString();
+    EXPECT_EQ(rows(table, "id, note"), QStringList({"1|by the tab", "3|row 3", "4|row 4"}));
+
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    TableBrowserView* tab = openWindowTab(table);
+    ASSERT_NE(tab, nullptr);
+    type(*tab, "3", "note", "by the window");
+    deleteRows(*tab, {"4"});
+    save();
+    ASSERT_TRUE(waitForWindowCommit());
+    EXPECT_TRUE(m_window->editBuffer().pendingEdits().isEmpty());
+    EXPECT_EQ(rows(table, "id, note"), QStringList({"1|by the tab", "3|by the window"}));
+    EXPECT_EQ(admin("SELECT COUNT(*) FROM " + quoted(table) + " WHERE payload = " + bytes).cellText(0, 0), "2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, TableCommitIntegrationTest,
                          testing::Values(Target::postgres, Target::mariadb, Target::sqlite), targetName);
+
+// Texts with backslashes committed while the server reads backslashes in
+// literals one way or the other: on PostgreSQL standard_conforming_strings,
+// on MariaDB the NO_BACKSLASH_ESCAPES mode, set for the role or server, or
+// by the user during the session.
+class TableCommitLiteralTest : public TableCommitIntegrationTest {
+protected:
+    enum class Setting { serverDefault, roleOrServer, session };
+
+    void TearDown() override
+    {
+        if (m_globalSqlMode && m_admin)
+            admin("SET GLOBAL sql_mode = '" + *m_globalSqlMode + "'");
+        TableCommitIntegrationTest::TearDown();
+        if (!m_role.isEmpty()) {
+            const Connection owner = m_ownerConnection;
+            const auto cleaner = connectedAdmin(owner, m_address);
+            await(cleaner->executeQuery("DROP ROLE IF EXISTS " + EditSqlText(SqlDialect::postgres).identifier(m_role)));
+            await(cleaner->disconnect());
+        }
+    }
+
+    // Settings that make the server read backslashes as escapes, for the
+    // connections opened from now on.
+    void escapeBackslashesForNewConnections()
+    {
+        if (isPostgres()) {
+            m_role = "literals_" + m_suffix;
+            m_ownerConnection = m_connection;
+            admin("CREATE ROLE " + quoted(m_role) + " LOGIN SUPERUSER PASSWORD '" + m_address.password + "'");
+            admin("ALTER ROLE " + quoted(m_role) + " SET standard_conforming_strings = off");
+            m_connection.username = m_role;
+        } else {
+            m_globalSqlMode = admin("SELECT @@GLOBAL.sql_mode").cellText(0, 0).value_or("");
+            admin("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',NO_BACKSLASH_ESCAPES')");
+        }
+    }
+    // The session's server reads backslashes the other way from now on, as
+    // after the user's SET in a query tab.
+    static void switchBackslashesDuringSession(DatabaseSession& session)
+    {
+        await(session.executeQuery(isPostgresSession(session)
+                                       ? "SET standard_conforming_strings = off"
+                                       : "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+    }
+    static bool isPostgresSession(const DatabaseSession& session)
+    {
+        return session.connection().type == DatabaseType::postgres;
+    }
+    // Whether the session's server reads a backslash in a literal as an escape, by its own account.
+    static bool serverEscapesBackslashes(DatabaseSession& session)
+    {
+        const QString question = isPostgresSession(session)
+            ? "SELECT current_setting('standard_conforming_strings') = 'off'"
+            : "SELECT @@SESSION.sql_mode NOT LIKE '%NO_BACKSLASH_ESCAPES%'";
+        const QString answer = await(session.executeQuery(question)).cellText(0, 0).value_or("");
+        return answer == "1" || answer == "true";
+    }
+
+    // A table without key, so rows are also found by their backslash texts.
+    QString createNotes(const QString& name)
+    {
+        const QString table = name + "_" + m_suffix;
+        createTable(table, "id INTEGER, note VARCHAR(100)");
+        admin(QString("INSERT INTO %1 (id, note) VALUES (1, 'one'), (2, %2), (3, %3)")
+                  .arg(quoted(table), adminLiteral(quoteText), adminLiteral(pathText)));
+        return table;
+    }
+    // The admin connection reads backslashes as the server's defaults say.
+    QString adminLiteral(QString text) const
+    {
+        if (!isPostgres())
+            text.replace("\\", "\\\\");
+        return "'" + text.replace("'", "''") + "'";
+    }
+    // A new value, a changed key cell of a row found by a backslash text, a
+    // deleted row found by one, and a new row.
+    static void editNotes(TableBrowserView& view)
+    {
+        type(view, "1", "note", pathText);
+        type(view, "2", "id", "20");
+        deleteRows(view, {"3"});
+        const int added = newRow(view);
+        typeInNewRow(view, added, "id", "4");
+        typeInNewRow(view, added, "note", quoteText);
+    }
+    static QStringList editedNotes() { return {"1|" + pathText, "4|" + quoteText, "20|" + quoteText}; }
+
+    void commitsExactlyThroughBothRoads(Setting setting)
+    {
+        if (setting == Setting::roleOrServer)
+            escapeBackslashesForNewConnections();
+        const QString tabTable = createNotes("tab_notes");
+        const QString copy = createNotes("preview_notes");
+        const QString windowTable = createNotes("window_notes");
+
+        // The table tab's own commit, and its change preview run on a copy.
+        ASSERT_NO_FATAL_FAILURE(startSession());
+        DatabaseSession& tabSession = *m_browser->session;
+        if (setting == Setting::session)
+            switchBackslashesDuringSession(tabSession);
+        // PostgreSQL's connection pins the standard reading whatever the role
+        // says; only a SET in the session changes it.
+        const bool escapes = isPostgres() ? setting == Setting::session : setting == Setting::serverDefault;
+        EXPECT_EQ(serverEscapesBackslashes(tabSession), escapes);
+        TableBrowserView& view = openTab(tabTable);
+        editNotes(view);
+        const ChangePreviewSheet preview(tabSession, copy, view.editState().editBuffer(), view.editState().deletedRows(),
+                                         view.editState().newRows(), *view.binding().queryResult(),
+                                         AppSettings::shared());
+        for (const QString& statement : preview.sqlStatements())
+            await(tabSession.executeQuery(statement.chopped(1)));
+        ASSERT_TRUE(commit(view));
+        ASSERT_FALSE(view.commitError()) << view.commitError()->toStdString();
+        EXPECT_EQ(rows(tabTable, "id, note"), editedNotes());
+        EXPECT_EQ(rows(copy, "id, note"), editedNotes());
+
+        // The window's commit-all.
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        if (setting == Setting::session)
+            switchBackslashesDuringSession(*m_session);
+        EXPECT_EQ(serverEscapesBackslashes(*m_session), escapes);
+        TableBrowserView* tab = openWindowTab(windowTable);
+        ASSERT_NE(tab, nullptr);
+        editNotes(*tab);
+        save();
+        ASSERT_TRUE(waitForWindowCommit());
+        EXPECT_TRUE(m_window->editBuffer().pendingEdits().isEmpty());
+        EXPECT_EQ(rows(windowTable, "id, note"), editedNotes());
+    }
+
+    static inline const QString pathText = "C:\\new\\table \\x41 \\\\ end";
+    static inline const QString quoteText = "\\'";
+
+    Connection m_ownerConnection;
+    QString m_role;
+    std::optional<QString> m_globalSqlMode;
+};
+
+TEST_P(TableCommitLiteralTest, BackslashTextsArriveExactlyWithTheServersDefaults)
+{
+    commitsExactlyThroughBothRoads(Setting::serverDefault);
+}
+
+TEST_P(TableCommitLiteralTest, BackslashTextsArriveExactlyWhenTheRoleOrServerSetsTheOtherReading)
+{
+    commitsExactlyThroughBothRoads(Setting::roleOrServer);
+}
+
+TEST_P(TableCommitLiteralTest, BackslashTextsArriveExactlyAfterTheUserChangesTheReadingInTheSession)
+{
+    commitsExactlyThroughBothRoads(Setting::session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TableCommitLiteralTest, testing::Values(Target::postgres, Target::mariadb),
+                         targetName);
 
 class TableCommitPostgresTest : public TableCommitIntegrationTest {};
 
