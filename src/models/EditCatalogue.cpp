@@ -2,6 +2,7 @@
 
 #include "models/AlterColumnEdit.h"
 #include "models/EditSqlText.h"
+#include "database/drivers/MySQLColumnDefault.h"
 
 #include <algorithm>
 
@@ -150,8 +151,17 @@ std::optional<QString> mysqlDefaultSql(const EditSqlText& sql, const std::option
 {
     if (!columnDefault)
         return std::nullopt;
-    if (writtenAsSql)
-        return *columnDefault == QLatin1String("NULL") ? std::nullopt : columnDefault;
+    if (writtenAsSql) {
+        if (*columnDefault == QLatin1String("NULL"))
+            return std::nullopt;
+        // MariaDB escapes the backslashes of a text default whatever the
+        // session's mode: where they are plain characters, write it again.
+        const bool isText = columnDefault->size() >= 2 && columnDefault->startsWith(QLatin1Char('\''))
+            && columnDefault->endsWith(QLatin1Char('\''));
+        if (isText && sql.backslashes() == LiteralBackslashes::plain)
+            return sql.textLiteral(MySQLColumnDefault::unquoteLiteral(*columnDefault));
+        return columnDefault;
+    }
     if (!extra.contains(QLatin1String("DEFAULT_GENERATED"), Qt::CaseInsensitive))
         return sql.textLiteral(*columnDefault);
     if (columnDefault->startsWith(QLatin1String("CURRENT_TIMESTAMP"), Qt::CaseInsensitive))

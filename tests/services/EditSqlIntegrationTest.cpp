@@ -433,6 +433,29 @@ TEST_P(EditSqlAlterationTest, aCheckConstraintTheDatabaseNamedIsReplacedAndDropp
     EXPECT_FALSE(rejects(insert + "(1, 500)"));
 }
 
+// A column's text default with backslashes, written with the table and
+// written again when the column changes type, whichever way the server reads
+// backslashes in literals (the user may change that during the session).
+TEST_P(EditSqlAlterationTest, aBackslashDefaultStaysExactWhicheverWayTheServerReadsBackslashes)
+{
+    const QString path = "C:\\new\\table \\x41 \\\\ end \\'";
+    commitAll({make<CreateTableEdit>(onTable(m_table),
+                                     QList{columnDefinition("id", "integer"),
+                                           columnDefinition("note", "varchar(60)", true, EditValue::string(path))},
+                                     std::nullopt, false)});
+    for (const int id : {1, 2}) {
+        if (id == 2)
+            run(dialect() == SqlDialect::postgres
+                    ? "SET standard_conforming_strings = off"
+                    : "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')");
+        commitAll({alterColumn(onTable(m_table), "note", {ColumnAlteration::setType(QString("varchar(%1)").arg(60 + id))},
+                               columnNamed(m_table, "note")),
+                   insertRow(onTable(m_table), {{"id", EditValue::integer(id)}})});
+    }
+    EXPECT_EQ(rows("SELECT id, note FROM " + reference(m_table) + " ORDER BY id"),
+              QStringList({"1|" + path, "2|" + path}));
+}
+
 TEST_P(EditSqlAlterationTest, aStructureStatementFailingHalfWayThroughAnEdit)
 {
     commitAll({createItems(m_table)});

@@ -15,7 +15,8 @@ public:
 
     static std::optional<QString> fromCatalogue(const std::optional<QString>& columnDefault, bool writtenAsSql);
 
-private:
+    // The text of a quoted literal as the catalogue writes it: doubled quotes
+    // and backslash escapes, whatever the session's sql_mode.
     static QString unquoteLiteral(const QString& literal);
 };
 
