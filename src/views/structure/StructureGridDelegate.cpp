@@ -172,10 +172,10 @@ QWidget* StructureGridDelegate::createEditor(QWidget* parent, const QStyleOption
         box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
         box->completer()->setCompletionMode(QCompleter::PopupCompletion);
         // A type picked from the list is taken at once.
-        connect(box, &QComboBox::activated, this, [this, box] {
-            auto* self = const_cast<StructureGridDelegate*>(this);
-            Q_EMIT self->commitData(box);
-        });
+        auto* self = const_cast<StructureGridDelegate*>(this);
+        connect(box, &QComboBox::activated, self, [self, box] { Q_EMIT self->commitData(box); });
+        if (index.data(StructureGridModel::liveEditRole).toBool())
+            connect(box, &QComboBox::editTextChanged, self, [self, box] { Q_EMIT self->commitData(box); });
         return box;
     }
     if (editor == StructureGridModel::textEditor) {

@@ -22,6 +22,8 @@ public:
         placeholderRole,
         // QStringList: what a choice editor offers.
         choicesRole,
+        // bool: the editor hands its text over on every keystroke.
+        liveEditRole,
     };
     enum Editor { noEditor, textEditor, choiceEditor };
 
@@ -35,6 +37,8 @@ public:
     virtual StructureRowState rowState(int row) const = 0;
 
     bool isGhostRow(int row) const { return hasGhostRow() && row == itemCount(); }
+    // Whether the row's cells start editing on one click.
+    virtual bool editsOnClick(int row) const { return isGhostRow(row); }
 };
 
 }  // namespace vorn

@@ -47,6 +47,13 @@ const StructureGridPolicy& StructureGridPolicy::indexes()
     return policy;
 }
 
+const StructureGridPolicy& StructureGridPolicy::newTableColumns()
+{
+    static const StructureGridPolicy policy{QStringLiteral("Column"), QStringLiteral("Columns"),
+                                            {Mark::ghost, Mark::deleted, Mark::altered}, 0.2, false, false, true};
+    return policy;
+}
+
 QString StructureGridPolicy::dropMenuTitle(const QStringList& names) const
 {
     if (names.size() == 1)
@@ -56,6 +63,8 @@ QString StructureGridPolicy::dropMenuTitle(const QStringList& names) const
 
 std::optional<StructureGridPolicy::Mark> StructureGridPolicy::markOf(const StructureRowState& state) const
 {
+    if (!marksRows)
+        return std::nullopt;
     for (Mark mark : order) {
         if (hasMark(state, mark))
             return mark;

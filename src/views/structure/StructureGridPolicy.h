@@ -26,6 +26,9 @@ public:
 
     static const StructureGridPolicy& columns();
     static const StructureGridPolicy& indexes();
+    // A new table's columns: no row marks, no line after the last column,
+    // and Delete or Backspace remove rows whatever modifiers are held.
+    static const StructureGridPolicy& newTableColumns();
 
     // "Drop Column "name"" for one item, "Drop 3 Columns" for several.
     QString dropMenuTitle(const QStringList& names) const;
@@ -39,6 +42,11 @@ public:
     QString plural;
     std::array<Mark, 3> order;
     qreal alteredAlpha;
+    // Rows take the colour of their mark.
+    bool marksRows = true;
+    bool rightBorder = true;
+    // Delete and Backspace held with Ctrl, Alt or Meta ask to drop as well.
+    bool deleteWithModifiers = false;
 };
 
 }  // namespace vorn

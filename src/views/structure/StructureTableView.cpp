@@ -6,6 +6,7 @@
 #include "views/structure/StructureGridDelegate.h"
 #include "views/structure/StructureGridModel.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -45,7 +46,7 @@ StructureTableView::StructureTableView(const StructureGridPolicy& policy, QWidge
     setWordWrap(false);
     setCornerButtonEnabled(false);
 
-    m_keys->setPlainDeleteOnly(true);
+    m_keys->setPlainDeleteOnly(!policy.deleteWithModifiers);
     m_keys->setOnDelete([this] { Q_EMIT deleteKeyPressed(selectedRowList()); });
     m_keys->setOnUndo([this] { Q_EMIT undoRequested(); });
     m_keys->setOnSelectAll([this] { selectAll(); });
@@ -147,6 +148,19 @@ void StructureTableView::editLater(int row, int column)
     });
 }
 
+void StructureTableView::finishEditing()
+{
+    if (state() != EditingState)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void StructureTableView::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
@@ -169,7 +183,7 @@ void StructureTableView::paintBelowRows()
     for (const QRectF& line : placeholders.lines)
         painter.fillRect(line, QColor::fromRgbF(0.5, 0.5, 0.5, 0.08));
     const int columns = m_model->columnCount();
-    if (columns > 0) {
+    if (columns > 0 && m_policy.rightBorder) {
         const int right = columnViewportPosition(columns - 1) + columnWidth(columns - 1);
         QColor border = palette().color(QPalette::Mid);
         border.setAlphaF(0.25);
@@ -202,7 +216,7 @@ void StructureTableView::mousePressEvent(QMouseEvent* event)
     QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     // The ghost row's cells edit on one click.
-    if (index.isValid() && m_model && m_model->isGhostRow(index.row()) &&
+    if (index.isValid() && m_model && m_model->editsOnClick(index.row()) &&
         index.flags().testFlag(Qt::ItemIsEditable) && state() != EditingState)
         edit(index, QAbstractItemView::AllEditTriggers, event);
 }

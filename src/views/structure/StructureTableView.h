@@ -22,8 +22,9 @@ class StructureGridModel;
 // It changes no item itself: its owner answers the signals.
 //
 // Keys act only while the table itself has the keyboard focus (never in a
-// hidden tab, never inside a cell editor): Delete and Backspace without
-// Ctrl, Alt or Meta ask to drop the selected rows, Ctrl+Z asks for undo.
+// hidden tab, never inside a cell editor): Delete and Backspace (without
+// Ctrl, Alt or Meta unless the policy allows them) ask to drop the selected
+// rows, Ctrl+Z asks for undo.
 class StructureTableView : public QTableView {
     Q_OBJECT
 
@@ -56,6 +57,8 @@ public:
     // Starts editing the cell on the next turn of the event loop, when the
     // cell still exists then.
     void editLater(int row, int column);
+    // Hands an open cell editor's text to the model and closes the editor.
+    void finishEditing();
 
 Q_SIGNALS:
     void sortRequested(const QString& key, bool ascending);

@@ -18,6 +18,11 @@ NewTableTabState NewTableTabBinding::state() const
     return m_model ? m_model->newTableState(m_uuid) : NewTableTabState{};
 }
 
+bool NewTableTabBinding::isStored() const
+{
+    return m_model && m_model->newTableStates().contains(m_uuid);
+}
+
 void NewTableTabBinding::setState(const NewTableTabState& state)
 {
     if (m_model)

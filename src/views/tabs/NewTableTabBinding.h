@@ -21,6 +21,8 @@ public:
     // A new empty record, with an id of its own on every read, when the tab
     // has no entry.
     NewTableTabState state() const;
+    // Whether the tab model holds a record for the tab.
+    bool isStored() const;
     // Replaces the record whole, its id included.
     void setState(const NewTableTabState& state);
 

@@ -3,11 +3,11 @@
 #include "views/tabs/BottomBarRoom.h"
 #include "views/tabs/DatabaseTab.h"
 #include "views/tabs/NewTableTabBinding.h"
-#include "views/tabs/PlaceholderNewTableView.h"
 #include "views/tabs/PlaceholderQueryLogView.h"
 #include "views/tabs/PlaceholderQueryView.h"
 #include "views/tabs/QueryTabBinding.h"
 #include "views/browser/TableBrowserView.h"
+#include "views/structure/NewTableEditorView.h"
 #include "views/tabs/TableTabBinding.h"
 
 namespace vorn {
@@ -33,7 +33,8 @@ QWidget* TabViewFactory::createStandIn(const DatabaseTab& tab, QWidget* parent) 
     case DatabaseTab::Kind::queryLog:
         return new PlaceholderQueryLogView(parent);
     case DatabaseTab::Kind::newTable:
-        return new PlaceholderNewTableView(new NewTableTabBinding(model, tab.uuid()), parent);
+        return new NewTableEditorView(new NewTableTabBinding(model, tab.uuid()), m_context.session,
+                                      *m_context.editBuffer, *m_context.settings, parent);
     case DatabaseTab::Kind::table:
         break;
     }
