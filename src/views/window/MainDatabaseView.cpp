@@ -22,6 +22,7 @@
 #include "services/WindowCommit.h"
 #include "views/commandpalette/CommandPaletteOverlay.h"
 #include "views/commandpalette/CommandPaletteView.h"
+#include "views/structure/CreateTableDialog.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -343,6 +344,32 @@ void MainDatabaseView::setShowSQLPreview(bool show)
     m_sqlPreview = new SQLPreviewSheet(*m_editBuffer, m_session->databaseDriver(),
                                        [this] { setShowSQLPreview(false); }, m_settings, isDarkAppearance(), this);
     m_sqlPreview->open();
+}
+
+bool MainDatabaseView::showCreateTableDialog() const
+{
+    return m_createTableDialog != nullptr;
+}
+
+CreateTableDialog* MainDatabaseView::createTableDialog() const
+{
+    return m_createTableDialog;
+}
+
+void MainDatabaseView::setShowCreateTableDialog(bool show)
+{
+    if (show == showCreateTableDialog())
+        return;
+    if (!show) {
+        CreateTableDialog* dialog = std::exchange(m_createTableDialog, nullptr);
+        dialog->close();
+        dialog->deleteLater();
+        return;
+    }
+    // Made afresh each time: nothing of an earlier showing is kept.
+    m_createTableDialog = new CreateTableDialog(m_session, *m_editBuffer, this);
+    connect(m_createTableDialog, &QDialog::finished, this, [this] { setShowCreateTableDialog(false); });
+    m_createTableDialog->open();
 }
 
 bool MainDatabaseView::isDarkAppearance() const

@@ -18,6 +18,7 @@ namespace vorn {
 
 class AppSettings;
 class CommandPaletteOverlay;
+class CreateTableDialog;
 class ConnectionManager;
 class DatabaseSession;
 class DatabaseSidebarView;
@@ -81,6 +82,11 @@ public:
     bool showSQLPreview() const;
     void setShowSQLPreview(bool show);
     SQLPreviewSheet* sqlPreviewSheet() const;
+    // While true, the create-table sheet is open; nothing in the window sets
+    // it (the commands that create a table open a new-table tab).
+    bool showCreateTableDialog() const;
+    void setShowCreateTableDialog(bool show);
+    CreateTableDialog* createTableDialog() const;
 
     // The table quick-open palette over the whole window: shown until a pick,
     // Escape or a click on the dimmed area. Showing it while it is shown
@@ -146,6 +152,7 @@ private:
     WindowShortcuts* m_shortcuts = nullptr;
     PendingChangesBar* m_changesBar = nullptr;
     QPointer<SQLPreviewSheet> m_sqlPreview;
+    QPointer<CreateTableDialog> m_createTableDialog;
     QPointer<QMessageBox> m_commitFailure;
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
