@@ -215,21 +215,18 @@ void NewTableEditorView::onStateChanged()
 void NewTableEditorView::showPrimaryKey(const QList<NewTableColumn>& columns)
 {
     const QStringList names = NewTableDesign::primaryKeyColumns(columns);
-    QFont font = panelFont(m_primaryKey->font());
-    QPalette palette = m_primaryKey->palette();
-    const QColor text = this->palette().color(QPalette::WindowText);
+    QPalette palette = this->palette();
     if (names.isEmpty()) {
         m_primaryKey->setText(QStringLiteral("None"));
+        QFont font = panelFont(this->font());
         font.setItalic(true);
-        font.setStyleHint(QFont::AnyStyle);
+        m_primaryKey->setFont(font);
         palette.setColor(QPalette::WindowText,
-                         readableOn(this->palette().color(QPalette::PlaceholderText), m_primaryKey->palette().color(QPalette::Window)));
+                         readableOn(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Window)));
     } else {
         m_primaryKey->setText(names.join(QStringLiteral(", ")));
-        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-        palette.setColor(QPalette::WindowText, text);
+        m_primaryKey->setFont(panelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     }
-    m_primaryKey->setFont(font);
     m_primaryKey->setPalette(palette);
 }
 

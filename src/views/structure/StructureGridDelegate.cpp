@@ -107,6 +107,8 @@ void StructureGridDelegate::paintCheck(QPainter* painter, const QStyleOptionView
     check.state &= ~QStyle::State_HasFocus;
     check.backgroundBrush = Qt::NoBrush;
     check.text.clear();
+    check.state &= ~(QStyle::State_On | QStyle::State_Off);
+    check.state |= check.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     if (!index.flags().testFlag(Qt::ItemIsUserCheckable))
         check.state &= ~QStyle::State_Enabled;
     check.rect = option.rect.adjusted(textInset - 4, 0, 0, 0);
