@@ -258,16 +258,18 @@ void CreateTableDialog::refresh()
 QString CreateTableDialog::generateSQL() const
 {
     const std::shared_ptr<DatabaseDriver> driver = m_session->databaseDriver();
-    return generateSQL(m_tableName->text(), m_columns, driver ? driver->dialect() : SqlDialect::postgres);
+    if (!driver)
+        return generateSQL(m_tableName->text(), m_columns, SqlDialect::postgres, LiteralBackslashes::plain);
+    return generateSQL(m_tableName->text(), m_columns, driver->dialect(), driver->literalBackslashes());
 }
 
 QString CreateTableDialog::generateSQL(const QString& tableName, const QList<NewColumnDefinition>& columns,
-                                       SqlDialect dialect)
+                                       SqlDialect dialect, LiteralBackslashes backslashes)
 {
     const QList<NewColumnDefinition> valid = validColumns(columns);
     if (valid.isEmpty())
         return {};
-    const EditSqlText text(dialect);
+    const EditSqlText text(dialect, backslashes);
     QStringList entries;
     QStringList keys;
     for (const NewColumnDefinition& column : valid) {

@@ -31,8 +31,9 @@ public:
     // The types every row's picker offers.
     static const QStringList& commonTypes();
     // The preview: names in double quotes, the default as the literal the
-    // commit writes in the dialect. Empty without a valid column.
-    static QString generateSQL(const QString& tableName, const QList<NewColumnDefinition>& columns, SqlDialect dialect);
+    // commit writes for the server. Empty without a valid column.
+    static QString generateSQL(const QString& tableName, const QList<NewColumnDefinition>& columns, SqlDialect dialect,
+                               LiteralBackslashes backslashes);
 
     const QList<NewColumnDefinition>& columns() const { return m_columns; }
     QString generateSQL() const;

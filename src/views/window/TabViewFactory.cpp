@@ -18,13 +18,13 @@ QWidget* TabViewFactory::createView(const DatabaseTab& tab, QWidget* parent) con
     if (tab.kind() == DatabaseTab::Kind::table)
         return new TableBrowserView(new TableTabBinding(model, tab.tableName(), *m_context.pageSize), m_context,
                                     parent);
-    QWidget* view = createStandIn(tab, parent);
+    QWidget* view = createViewWithoutStatusBar(tab, parent);
     if (m_context.barRoom)
         m_context.barRoom->keepFreeBelow(view);
     return view;
 }
 
-QWidget* TabViewFactory::createStandIn(const DatabaseTab& tab, QWidget* parent) const
+QWidget* TabViewFactory::createViewWithoutStatusBar(const DatabaseTab& tab, QWidget* parent) const
 {
     TabModel& model = *m_context.tabModel;
     switch (tab.kind()) {

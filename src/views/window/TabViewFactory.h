@@ -18,7 +18,7 @@ public:
     QWidget* createView(const DatabaseTab& tab, QWidget* parent) const;
 
 private:
-    QWidget* createStandIn(const DatabaseTab& tab, QWidget* parent) const;
+    QWidget* createViewWithoutStatusBar(const DatabaseTab& tab, QWidget* parent) const;
 
     TabViewContext m_context;
 };

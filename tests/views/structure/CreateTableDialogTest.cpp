@@ -47,6 +47,7 @@ TEST(CreateTableDialogSqlTest, ThePreviewWritesDefaultsAsTheCommitsLiterals)
         QList<NewColumnDefinition> columns;
         SqlDialect dialect;
         QString preview;
+        LiteralBackslashes backslashes = defaultLiteralBackslashes(dialect);
     };
     const QList<Case> cases = {
         {"no valid column", "t", {column(""), column("a", "")}, SqlDialect::postgres, ""},
@@ -69,10 +70,12 @@ TEST(CreateTableDialogSqlTest, ThePreviewWritesDefaultsAsTheCommitsLiterals)
          "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\\\b;c'\n);"},
         {"PostgreSQL keeps it", "t", {column("p", "TEXT", false, "a\\b")}, SqlDialect::postgres,
          "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\b'\n);"},
+        {"MariaDB reading backslashes plainly keeps it", "t", {column("p", "TEXT", false, "a\\b")}, SqlDialect::mysql,
+         "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\b'\n);", LiteralBackslashes::plain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CreateTableDialog::generateSQL(c.tableName, c.columns, c.dialect), c.preview);
+        EXPECT_EQ(CreateTableDialog::generateSQL(c.tableName, c.columns, c.dialect, c.backslashes), c.preview);
     }
     EXPECT_EQ(CreateTableDialog::commonTypes().size(), 12);
     EXPECT_EQ(CreateTableDialog::commonTypes().last(), "JSONB");
