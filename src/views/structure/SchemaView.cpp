@@ -58,7 +58,9 @@ SchemaView::SchemaView(std::shared_ptr<DatabaseSession> session, EditBuffer& edi
     connect(&m_settings, &AppSettings::settingsChanged, this, &SchemaView::scheduleRebuild);
     connect(m_session.get(), &DatabaseSession::currentSchemaChanged, this, &SchemaView::scheduleRebuild);
     connect(m_session.get(), &DatabaseSession::connectionChanged, this, &SchemaView::scheduleRebuild);
-    rebuild();
+    // The first appearance starts the first load; until then there is
+    // nothing to show but that.
+    m_stack->setCurrentWidget(m_loadingView);
 }
 
 void SchemaView::showEvent(QShowEvent* event)
