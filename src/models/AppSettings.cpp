@@ -350,6 +350,18 @@ QFont AppSettings::getUIFont() const
     return sizedFont(QFont(family), size);
 }
 
+QColor AppSettings::namedColor(QStringView name, qreal alpha)
+{
+    for (const NamedColor& entry : availableColors()) {
+        if (entry.name == name) {
+            QColor color = entry.color;
+            color.setAlphaF(alpha);
+            return color;
+        }
+    }
+    return {};
+}
+
 QColor AppSettings::getAccentColor() const
 {
     const QString name = accentColorName();

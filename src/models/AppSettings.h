@@ -86,6 +86,9 @@ public:
     // The weights, accent colours and font families the settings window offers.
     static const QList<NamedWeight>& availableWeights();
     static const QList<NamedColor>& availableColors();
+    // The colour of availableColors() with that name at that opacity;
+    // invalid for any other name.
+    static QColor namedColor(QStringView name, qreal alpha = 1.0);
     // "System" and "SF Mono" first, then the installed families in plain
     // string order, without hidden (".") families and without repeats.
     static QStringList availableFonts();

@@ -20,18 +20,6 @@ constexpr int lineEditTextMargin = 2;
 // Longer texts are cut before eliding: no cell is this many pixels wide.
 constexpr int longestPaintedText = 4000;
 
-QColor namedColor(const QString& name, qreal alpha)
-{
-    for (const AppSettings::NamedColor& named : AppSettings::availableColors()) {
-        if (named.name == name) {
-            QColor color = named.color;
-            color.setAlphaF(alpha);
-            return color;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 DataGridDelegate::DataGridDelegate(DataGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model)
@@ -58,8 +46,8 @@ QColor DataGridDelegate::secondaryTextColor(const QPalette& palette)
 QColor DataGridDelegate::paintRowBackground(QPainter* painter, const QRect& rect, const RowLook& look,
                                             const QPalette& palette)
 {
-    static const QColor deleted = namedColor(QStringLiteral("red"), 0.3);
-    static const QColor inserted = namedColor(QStringLiteral("green"), 0.2);
+    static const QColor deleted = AppSettings::namedColor(QStringLiteral("red"), 0.3);
+    static const QColor inserted = AppSettings::namedColor(QStringLiteral("green"), 0.2);
     QColor fill;
     if (look.isDeleted)
         fill = deleted;
@@ -114,7 +102,7 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         background = composited(focusFill(), background);
     }
     if (cell.isEdited) {
-        static const QColor edited = namedColor(QStringLiteral("orange"), 0.2);
+        static const QColor edited = AppSettings::namedColor(QStringLiteral("orange"), 0.2);
         painter->fillRect(option.rect, edited);
         background = composited(edited, background);
     }

@@ -58,11 +58,7 @@ QColor StructureGridDelegate::stripeColor()
 
 QColor StructureGridDelegate::pendingTextColor(const QPalette& palette)
 {
-    QColor orange;
-    for (const AppSettings::NamedColor& named : AppSettings::availableColors()) {
-        if (named.name == QLatin1String("orange"))
-            orange = named.color;
-    }
+    const QColor orange = AppSettings::namedColor(u"orange");
     const QColor background = palette.color(QPalette::Active, QPalette::Base);
     const bool darkBackground = background.lightnessF() < 0.5;
     QColor color = orange;
@@ -137,14 +133,17 @@ void StructureGridDelegate::paintText(QPainter* painter, const QStyleOptionViewI
     QString text = value;
     QColor pen = plainSelected ? palette.color(QPalette::Active, QPalette::HighlightedText)
                                : palette.color(QPalette::Active, QPalette::Text);
+    // Dimmed texts do not read on the selection colour: there they take
+    // the selection's text colour.
+    const QColor dimmed = plainSelected ? pen : palette.color(QPalette::Active, QPalette::PlaceholderText);
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (index.column() == 0) {
-        pen = palette.color(QPalette::Active, QPalette::PlaceholderText);
+        pen = dimmed;
         alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     } else if (value.isEmpty()) {
         text = index.data(StructureGridModel::placeholderRole).toString();
-        pen = palette.color(QPalette::Active, QPalette::PlaceholderText);
-    } else if (index.data(StructureGridModel::pendingRole).toBool()) {
+        pen = dimmed;
+    } else if (index.data(StructureGridModel::pendingRole).toBool() && !plainSelected) {
         pen = pendingTextColor(palette);
     }
     const int inset = index.column() == 0 ? 4 : textInset;

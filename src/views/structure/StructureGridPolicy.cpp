@@ -6,18 +6,6 @@ namespace vorn {
 
 namespace {
 
-QColor namedColor(const QString& name, qreal alpha)
-{
-    for (const AppSettings::NamedColor& named : AppSettings::availableColors()) {
-        if (named.name == name) {
-            QColor color = named.color;
-            color.setAlphaF(alpha);
-            return color;
-        }
-    }
-    return {};
-}
-
 bool hasMark(const StructureRowState& state, StructureGridPolicy::Mark mark)
 {
     switch (mark) {
@@ -79,11 +67,11 @@ std::optional<QColor> StructureGridPolicy::markColor(const StructureRowState& st
         return std::nullopt;
     switch (*mark) {
     case Mark::ghost:
-        return namedColor(QStringLiteral("green"), 0.15);
+        return AppSettings::namedColor(QStringLiteral("green"), 0.15);
     case Mark::deleted:
-        return namedColor(QStringLiteral("red"), 0.3);
+        return AppSettings::namedColor(QStringLiteral("red"), 0.3);
     case Mark::altered:
-        return namedColor(QStringLiteral("orange"), alteredAlpha);
+        return AppSettings::namedColor(QStringLiteral("orange"), alteredAlpha);
     }
     return std::nullopt;
 }

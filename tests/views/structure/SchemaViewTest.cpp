@@ -77,12 +77,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasGhostRow(); }));
         ASSERT_TRUE(waitForEditor());
     }
-    // Starts editing an existing column's cell with the edit key.
+    // Double-clicks an existing column's cell as a mouse does: a click, then
+    // the double click (QTest's double click alone carries no press).
     void editCell(int row, Field field)
     {
         table->setFocus();
-        table->setCurrentIndex(model->index(row, model->columnOf(field)));
-        QTest::keyClick(table, Qt::Key_F2);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(row, field));
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cellCentre(row, field));
     }
     template <class Edit> QList<std::shared_ptr<const Edit>> pending() const
     {
