@@ -3,7 +3,10 @@
 // edit buffer.
 #include "views/browser/TableBrowserFixture.h"
 
+#include "views/browser/TableStatusBar.h"
 #include "views/browser/TableStructureView.h"
+#include "views/components/LoadErrorPanel.h"
+#include "views/grid/CustomTableHeaderView.h"
 #include "views/grid/DataGridEditState.h"
 #include "views/grid/DataGridView.h"
 #include "views/structure/SchemaTableModel.h"
@@ -14,6 +17,8 @@
 #include "support/SqliteTestFile.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -244,6 +249,48 @@ TEST_F(SchemaViewTest, HeaderClicksReloadInTheAskedOrder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->itemName(0) == "qty"; }));
     EXPECT_FALSE(pane->sortAscending());
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole), "3") << "row numbers keep the table's order";
+    EXPECT_EQ(table->columnHeader()->sortColumn(), "Name");
+
+    // The row numbers' header sorts by position and shows no arrow.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(10, header->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->sortColumn() == "ordinal" && model->itemName(0) == "id"; }));
+    EXPECT_EQ(table->columnHeader()->sortColumn(), std::nullopt);
+}
+
+TEST_F(SchemaViewTest, ARebuildKeepsTheEditorItDidNotCause)
+{
+    EXPECT_EQ(browser.view->statusBar()->structureLabel()->text().left(9), "3 columns");
+    openEntry();
+    QTest::keyClicks(focus(), QStringLiteral("half typed"));
+    QWidget* editor = focus();
+    // Another tab's edit changes the buffer: the pane rebuilds its grid.
+    browser.editBuffer.dropTable(
+        std::make_shared<DropTableEdit>(DatabaseEdit::Header::fresh(QStringLiteral("notes"), std::nullopt), false, false));
+    QTest::qWait(20);
+    ASSERT_EQ(focus(), editor);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), "half typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(pending<AddColumnEdit>().size(), 1);
+    EXPECT_EQ(pending<AddColumnEdit>()[0]->column.name, "half typed");
+}
+
+TEST_F(SchemaViewTest, AFailedLoadShowsTheErrorAndKeepsTheList)
+{
+    test::await(browser.session->disconnect(false));
+    pane->reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->errorMessage().has_value(); }));
+    QTest::qWait(0);
+    EXPECT_EQ(pane->currentContent(), pane->errorPanel());
+    // The session's own words for the failed read.
+    EXPECT_FALSE(pane->errorMessage()->isEmpty());
+    EXPECT_EQ(pane->errorPanel()->message(), *pane->errorMessage());
+    EXPECT_EQ(pane->schema().size(), 3);
+
+    browser.connect();
+    QTest::mouseClick(pane->errorPanel()->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->errorMessage() && pane->currentContent() == pane->grid(); }));
+    EXPECT_EQ(model->rowCount(), 3);
 }
 
 TEST_F(SchemaViewTest, UndoInAFocusedDataGridLeavesAHiddenPanesBuffer)
