@@ -5,20 +5,27 @@
 // Targets: a 1,000-column table's grid shows (inputs to first paint) within
 // 2x the bare view; with 1,000 pending alterations one more shows within
 // 16 ms; queueing a drop on a 1,000,000-row table costs at most 1.2x a 10-row
-// one (the pane never reads rows).
-#include "FastestRuns.h"
+// one, through the Columns pane over real SQLite files.
+#include "OffscreenBenchmarks.h"
 #include "models/AppSettings.h"
 #include "models/EditBuffer.h"
+#include "services/DatabaseSession.h"
+#include "views/structure/SchemaView.h"
 #include "views/structure/SchemaTableView.h"
 #include "views/structure/SchemaTableModel.h"
 #include "views/structure/StructureTableView.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <map>
 #include <QHeaderView>
 #include <QTableView>
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <benchmark/benchmark.h>
 #include <iostream>
+#include <sqlite3.h>
 
 using namespace vorn;
 
@@ -152,29 +159,48 @@ void BM_OneMoreAlteration_Grid(benchmark::State& state)
     }
 }
 
-// A drop toggled and shown: the same work whatever the table's row count,
-// since neither the buffer nor the grid reads rows.
-void dropToggle(benchmark::State& state)
+// A SQLite file holding the table "big" with that many rows.
+Connection sqliteTable(int rows)
 {
-    EditBuffer buffer;
-    SchemaTableView grid(flags);
-    grid.resize(windowSize);
-    grid.update(inputsFor(buffer));
-    showAndPaint(grid);
-    for (auto _ : state) {
-        const QString name = columns()[2].name;
-        if (buffer.isColumnPendingDrop(name, QStringLiteral("wide")))
-            buffer.removeColumnDrop(name, QStringLiteral("wide"));
-        else
-            buffer.dropColumn(std::make_shared<DropColumnEdit>(
-                DatabaseEdit::Header::fresh(QStringLiteral("wide"), std::nullopt), name, false));
-        grid.update(inputsFor(buffer));
-        grid.table()->viewport()->repaint();
-    }
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("rows_%1.sqlite").arg(rows));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const QString fill = QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER);"
+                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO big SELECT i, 'item ' || i, i % 7 FROM n;")
+                             .arg(rows);
+    sqlite3_exec(db, fill.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Connection connection;
+    connection.name = QStringLiteral("Bench");
+    connection.type = DatabaseType::sqlite;
+    connection.filePath = path;
+    return connection;
 }
 
-void BM_QueueDrop_TenRows(benchmark::State& state) { dropToggle(state); }
-void BM_QueueDrop_MillionRows(benchmark::State& state) { dropToggle(state); }
+// The pane's drop toggle, from the buffer to the repainted grid: the same
+// work whatever the table's row count, since nothing in it reads rows.
+void queueDrop(benchmark::State& state, int rows)
+{
+    auto session = std::make_shared<DatabaseSession>(sqliteTable(rows));
+    QCoro::waitFor(session->connect());
+    EditBuffer buffer;
+    SchemaView pane(session, buffer, QStringLiteral("big"), AppSettings::shared());
+    pane.resize(windowSize);
+    pane.show();
+    const QDeadlineTimer deadline(10000);
+    while (!(pane.grid() && pane.schema().size() == 3) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    for (auto _ : state) {
+        pane.toggleDrop(QStringLiteral("qty"));
+        QApplication::processEvents();
+    }
+    QCoro::waitFor(session->disconnect(false));
+}
+
+void BM_QueueDrop_TenRows(benchmark::State& state) { queueDrop(state, 10); }
+void BM_QueueDrop_MillionRows(benchmark::State& state) { queueDrop(state, 1'000'000); }
 
 }  // namespace
 
@@ -186,12 +212,7 @@ BENCHMARK(BM_QueueDrop_MillionRows)->Apply(bench::fastestOfFive<benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& ms = reporter.milliseconds;
+    std::map<std::string, double> ms = bench::runOffscreenBenchmarks(argc, argv);
     std::cout << "grid / bare view, 1,000 columns shown: " << ms["BM_ShowColumns_Grid"] / ms["BM_ShowColumns_Bare"]
               << " (target 2)\n"
               << "one more alteration over 1,000: " << ms["BM_OneMoreAlteration_Grid"] << " ms (target 16)\n"
