@@ -1,6 +1,7 @@
 #include "views/structure/StructureGridDelegate.h"
 
 #include "models/AppSettings.h"
+#include "views/components/ReadableColor.h"
 #include "views/structure/StructureGridModel.h"
 
 #include <QAbstractItemView>
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <cmath>
 
 namespace vorn {
 
@@ -21,23 +21,6 @@ constexpr int textInset = 12;
 constexpr int choiceInset = 8;
 constexpr int visibleChoices = 25;
 const char* const filledProperty = "structureGridFilled";
-
-qreal channel(qreal value)
-{
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-qreal luminance(const QColor& color)
-{
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-qreal contrast(const QColor& a, const QColor& b)
-{
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 const StructureGridModel* gridModel(const QModelIndex& index)
 {
@@ -56,46 +39,40 @@ QColor StructureGridDelegate::stripeColor()
     return QColor::fromRgbF(0.5, 0.5, 0.5, 0.06);
 }
 
-QColor StructureGridDelegate::pendingTextColor(const QPalette& palette)
-{
-    const QColor orange = AppSettings::namedColor(u"orange");
-    const QColor background = palette.color(QPalette::Active, QPalette::Base);
-    const bool darkBackground = background.lightnessF() < 0.5;
-    QColor color = orange;
-    for (int step = 0; step < 20 && contrast(color, background) < 4.5; ++step)
-        color = darkBackground ? color.lighter(110) : color.darker(110);
-    return color;
-}
-
 void StructureGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    paintBackground(painter, option, index);
+    const QColor under = paintBackground(painter, option, index);
     if (index.data(Qt::CheckStateRole).isValid())
-        paintCheck(painter, option, index);
+        paintCheck(painter, option, index, under);
     else
-        paintText(painter, option, index);
+        paintText(painter, option, index, under);
 }
 
-void StructureGridDelegate::paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
-                                            const QModelIndex& index) const
+QColor StructureGridDelegate::paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const
 {
     const StructureGridModel* model = gridModel(index);
     const StructureRowState state = model ? model->rowState(index.row()) : StructureRowState{};
     const QRect& rect = option.rect;
+    QColor fill;
     if (const std::optional<QColor> mark = m_policy.markColor(state))
-        painter->fillRect(rect, *mark);
+        fill = *mark;
     else if (option.state & QStyle::State_Selected)
-        painter->fillRect(rect, option.palette.color(QPalette::Active, QPalette::Highlight));
+        fill = option.palette.color(QPalette::Active, QPalette::Highlight);
     else if (m_alternatingRows && index.row() % 2 == 1)
-        painter->fillRect(rect, stripeColor());
+        fill = stripeColor();
+    if (fill.isValid())
+        painter->fillRect(rect, fill);
     // Vertical grid lines only.
     QColor line = option.palette.color(QPalette::Mid);
     line.setAlphaF(0.25);
     painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), line);
+    const QColor base = option.palette.color(QPalette::Active, QPalette::Base);
+    return fill.isValid() ? composited(fill, base) : base;
 }
 
 void StructureGridDelegate::paintCheck(QPainter* painter, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const
+                                       const QModelIndex& index, const QColor& under) const
 {
     QStyleOptionViewItem check = option;
     initStyleOption(&check, index);
@@ -116,14 +93,14 @@ void StructureGridDelegate::paintCheck(QPainter* painter, const QStyleOptionView
     if (index.data(StructureGridModel::pendingRole).toBool()) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(pendingTextColor(option.palette), 2));
+        painter->setPen(QPen(readableOn(AppSettings::namedColor(u"orange"), under), 2));
         painter->drawRoundedRect(QRectF(indicator).adjusted(-1, -1, 1, 1), 3, 3);
         painter->restore();
     }
 }
 
 void StructureGridDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) const
+                                      const QModelIndex& index, const QColor& under) const
 {
     const QPalette& palette = option.palette;
     const StructureGridModel* model = gridModel(index);
@@ -133,9 +110,7 @@ void StructureGridDelegate::paintText(QPainter* painter, const QStyleOptionViewI
     QString text = value;
     QColor pen = plainSelected ? palette.color(QPalette::Active, QPalette::HighlightedText)
                                : palette.color(QPalette::Active, QPalette::Text);
-    // Dimmed texts do not read on the selection colour: there they take
-    // the selection's text colour.
-    const QColor dimmed = plainSelected ? pen : palette.color(QPalette::Active, QPalette::PlaceholderText);
+    const QColor dimmed = palette.color(QPalette::Active, QPalette::PlaceholderText);
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (index.column() == 0) {
         pen = dimmed;
@@ -143,9 +118,10 @@ void StructureGridDelegate::paintText(QPainter* painter, const QStyleOptionViewI
     } else if (value.isEmpty()) {
         text = index.data(StructureGridModel::placeholderRole).toString();
         pen = dimmed;
-    } else if (index.data(StructureGridModel::pendingRole).toBool() && !plainSelected) {
-        pen = pendingTextColor(palette);
+    } else if (index.data(StructureGridModel::pendingRole).toBool()) {
+        pen = AppSettings::namedColor(u"orange");
     }
+    pen = readableOn(pen, under);
     const int inset = index.column() == 0 ? 4 : textInset;
     const QRect textRect = option.rect.adjusted(inset, 0, -inset, 0);
     const QFontMetrics metrics(m_font);

@@ -9,7 +9,8 @@ namespace vorn {
 
 // Paints and edits the cells of a structure grid: the row background by the
 // row's mark (in the policy's order), the selection or the stripe; values in
-// orange while they are pending changes; row numbers dimmed and centred;
+// orange while they are pending changes, every text made readable on what
+// lies under it; row numbers dimmed and centred;
 // text editors and editable type boxes. Return (not the keypad's Enter)
 // first ends the editor as Tab would and then announces itself; Escape
 // closes the editor without taking its text.
@@ -24,8 +25,6 @@ public:
     void setAlternatingRows(bool on) { m_alternatingRows = on; }
 
     static QColor stripeColor();
-    // Orange darkened or lightened until it reads on the background.
-    static QColor pendingTextColor(const QPalette& palette);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -43,9 +42,12 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    void paintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Gives the opaque colour that lies under the cell's text.
+    QColor paintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const QColor& under) const;
+    void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const QColor& under) const;
 
     const StructureGridPolicy& m_policy;
     QFont m_font;
