@@ -1,5 +1,6 @@
 #include "ConnectionWindow.h"
 
+#include "views/AppNotifications.h"
 #include "views/connection/ConnectionSelectionView.h"
 
 #include <QCloseEvent>
@@ -17,11 +18,26 @@ ConnectionWindow::ConnectionWindow(ConnectionManager& connectionManager, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_selection);
     connect(m_selection, &ConnectionSelectionView::openRequested, this, &ConnectionWindow::openRequested);
+    connect(&AppNotifications::shared(), &AppNotifications::showNewConnectionFlow, this,
+            &ConnectionWindow::showNewConnectionFlow);
+}
+
+void ConnectionWindow::showNewConnectionFlow()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    m_selection->showNewConnectionFlow();
 }
 
 void ConnectionWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+    // A form closes with its window; a test still running is dropped.
+    m_selection->closeFlow();
     Q_EMIT closeRequested();
 }
 

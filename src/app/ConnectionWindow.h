@@ -10,7 +10,8 @@ class ConnectionManager;
 class ConnectionSelectionView;
 
 // The connection window (objectName "connections"): the connection chooser.
-// Closing it is the application's call.
+// Closing it closes an open connection form; what else happens is the
+// application's call.
 class ConnectionWindow : public QWidget {
     Q_OBJECT
 
@@ -18,6 +19,8 @@ public:
     explicit ConnectionWindow(ConnectionManager& connectionManager, QWidget* parent = nullptr);
 
     ConnectionSelectionView& selectionView() const { return *m_selection; }
+    // Comes forward with the type chooser (a form being typed stays).
+    void showNewConnectionFlow();
 
 Q_SIGNALS:
     void openRequested(const vorn::Connection& connection);

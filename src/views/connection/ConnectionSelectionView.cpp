@@ -1,9 +1,16 @@
 #include "views/connection/ConnectionSelectionView.h"
 
 #include "services/ConnectionManager.h"
+#include "views/connection/ConnectionFormView.h"
 #include "views/connection/ConnectionListView.h"
+#include "views/connection/DatabaseTypeChooserView.h"
+#include "views/connection/ImportURLView.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -18,7 +25,8 @@ QWidget* makeEmptyPage(QWidget* parent)
     headingFont.setPixelSize(18);
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
-    auto* hint = new QLabel(QStringLiteral("To open a SQLite file, start Vorn with its path: vorn FILE.db"), page);
+    auto* hint = new QLabel(
+        QStringLiteral("Add one with New Connection, or open a SQLite file by starting Vorn with its path."), page);
     hint->setForegroundRole(QPalette::PlaceholderText);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
@@ -37,7 +45,17 @@ ConnectionSelectionView::ConnectionSelectionView(ConnectionManager& manager, QWi
     , m_emptyPage(makeEmptyPage(m_pages))
     , m_list(new ConnectionListView(
           manager, [this](const Connection& connection) { Q_EMIT openRequested(connection); }, m_pages))
+    , m_listFooter(new QWidget(this))
+    , m_newConnection(new QPushButton(QStringLiteral("New Connection"), m_listFooter))
 {
+    m_newConnection->setObjectName(QStringLiteral("newConnection"));
+    auto* footer = new QHBoxLayout(m_listFooter);
+    footer->setContentsMargins(12, 8, 12, 8);
+    footer->addStretch();
+    footer->addWidget(m_newConnection);
+    connect(m_newConnection, &QPushButton::clicked, this, &ConnectionSelectionView::showNewConnectionFlow);
+    m_list->setOnEdit([this](const Connection& connection) { editConnection(connection); });
+
     m_problems->setObjectName(QStringLiteral("storeProblems"));
     m_problems->setTextFormat(Qt::PlainText);
     m_problems->setWordWrap(true);
@@ -53,6 +71,7 @@ ConnectionSelectionView::ConnectionSelectionView(ConnectionManager& manager, QWi
     layout->setSpacing(0);
     layout->addWidget(m_problems);
     layout->addWidget(m_pages, 1);
+    layout->addWidget(m_listFooter);
 
     connect(&m_manager, &ConnectionManager::connectionsChanged, this, &ConnectionSelectionView::refresh);
     connect(&m_manager, &ConnectionManager::groupsChanged, this, &ConnectionSelectionView::refresh);
@@ -75,11 +94,89 @@ void ConnectionSelectionView::showPage(QWidget* page)
     if (m_pages->indexOf(page) < 0)
         m_pages->addWidget(page);
     m_pages->setCurrentWidget(page);
+    m_listFooter->setVisible(false);
 }
 
 void ConnectionSelectionView::showConnectionList()
 {
     m_pages->setCurrentWidget(m_manager.connections().isEmpty() ? m_emptyPage : m_list);
+    m_listFooter->setVisible(true);
+}
+
+void ConnectionSelectionView::showNewConnectionFlow()
+{
+    if (m_flowPage && qobject_cast<DatabaseTypeChooserView*>(m_flowPage) == nullptr) {
+        showPage(m_flowPage);
+        return;
+    }
+    auto* chooser = new DatabaseTypeChooserView;
+    connect(chooser, &DatabaseTypeChooserView::typeChosen, this,
+            [this](DatabaseType type) { showForm(new ConnectionFormView(m_manager, type)); });
+    connect(chooser, &DatabaseTypeChooserView::importRequested, this, &ConnectionSelectionView::showImport);
+    connect(chooser, &DatabaseTypeChooserView::cancelled, this, &ConnectionSelectionView::closeFlow);
+    showFlowPage(chooser);
+}
+
+void ConnectionSelectionView::editConnection(const Connection& connection)
+{
+    if (m_flowPage && qobject_cast<DatabaseTypeChooserView*>(m_flowPage) == nullptr) {
+        // A form being typed is not thrown away for another.
+        showPage(m_flowPage);
+        return;
+    }
+    showForm(new ConnectionFormView(m_manager, connection));
+}
+
+void ConnectionSelectionView::showImport()
+{
+    auto* import = new ImportURLView;
+    connect(import, &ImportURLView::imported, this,
+            [this](const ConnectionURL& url) { showForm(new ConnectionFormView(m_manager, url)); });
+    connect(import, &ImportURLView::cancelled, this, &ConnectionSelectionView::closeFlow);
+    showFlowPage(import);
+    import->urlField().setFocus();
+}
+
+void ConnectionSelectionView::showForm(ConnectionFormView* form)
+{
+    connect(form, &ConnectionFormView::saved, this, &ConnectionSelectionView::formSaved);
+    connect(form, &ConnectionFormView::cancelled, this, &ConnectionSelectionView::closeFlow);
+    showFlowPage(form);
+    form->nameField().setFocus();
+}
+
+void ConnectionSelectionView::showFlowPage(QWidget* page)
+{
+    QWidget* previous = m_flowPage;
+    m_flowPage = page;
+    showPage(page);
+    if (previous) {
+        m_pages->removeWidget(previous);
+        previous->deleteLater();
+    }
+}
+
+void ConnectionSelectionView::closeFlow()
+{
+    if (m_flowPage) {
+        m_pages->removeWidget(m_flowPage);
+        m_flowPage->deleteLater();
+        m_flowPage = nullptr;
+    }
+    showConnectionList();
+}
+
+void ConnectionSelectionView::formSaved(const QString& warning)
+{
+    closeFlow();
+    if (warning.isEmpty())
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Connection Saved With Problems"), warning,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("saveWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 bool ConnectionSelectionView::isShowingConnectionList() const

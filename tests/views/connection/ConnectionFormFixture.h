@@ -1,0 +1,173 @@
+#pragma once
+
+#include "services/ConnectionManager.h"
+#include "services/IconStorageService.h"
+#include "services/KeychainError.h"
+#include "services/KeychainService.h"
+#include "utilities/DebugLog.h"
+#include "views/connection/ConnectionFormView.h"
+#include "views/connection/ConnectionSelectionView.h"
+#include "views/connection/ImportURLView.h"
+
+#include "support/AwaitTask.h"
+#include "support/TemporaryPreferences.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vorn::test {
+
+// The connection chooser in a window of its own over a temporary store, with
+// the diagnostic log moved to a temporary file; forms are reached the way a
+// user reaches them, by clicking.
+class ConnectionFormFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousLog = debugLogPath();
+        setDebugLogPath(folder.filePath(QStringLiteral("debug.log")));
+        show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        setDebugLogPath(m_previousLog);
+        if (!TestEnvironment::hasSecretService())
+            return;
+        for (const QUuid& id : std::as_const(keychainIds)) {
+            try {
+                await(KeychainService::deletePassword(id));
+            } catch (const KeychainError&) {
+            }
+        }
+    }
+
+    void show()
+    {
+        view.reset();
+        manager = std::make_unique<ConnectionManager>();
+        view = std::make_unique<ConnectionSelectionView>(*manager);
+        view->resize(800, 640);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    template <typename T>
+    static T& child(const QWidget& parent, const QString& name)
+    {
+        T* found = parent.findChild<T*>(name);
+        if (!found)
+            throw std::runtime_error("no child " + name.toStdString());
+        return *found;
+    }
+
+    // New Connection, then the type's button.
+    ConnectionFormView& newForm(DatabaseType type)
+    {
+        QTest::mouseClick(&view->newConnectionButton(), Qt::LeftButton);
+        QWidget* chooser = view->openFlowPage();
+        QTest::mouseClick(&child<QAbstractButton>(*chooser, toString(type)), Qt::LeftButton);
+        return form();
+    }
+    ConnectionFormView& form() const
+    {
+        auto* shown = qobject_cast<ConnectionFormView*>(view->openFlowPage());
+        if (!shown)
+            throw std::runtime_error("no form is open");
+        keychainIds.append(shown->connectionId());
+        return *shown;
+    }
+
+    static void type(QLineEdit& field, const QString& text)
+    {
+        field.setFocus();
+        field.selectAll();
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        typeKeys(field, text);
+    }
+    // Key presses for each character, also those QTest has no key for.
+    static void typeKeys(QWidget& widget, const QString& text)
+    {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(&widget, &press);
+            QApplication::sendEvent(&widget, &release);
+        }
+    }
+    static void choose(QComboBox& box, const QString& text)
+    {
+        const int index = box.findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box.setCurrentIndex(index);
+        Q_EMIT box.activated(index);
+    }
+    static void click(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }
+
+    // The record as a new manager reads it from the store.
+    static std::optional<Connection> stored(const QUuid& id)
+    {
+        const ConnectionManager reader;
+        for (const Connection& connection : reader.connections()) {
+            if (connection.id == id)
+                return connection;
+        }
+        return std::nullopt;
+    }
+    static std::optional<QString> storedPassword(const QUuid& id)
+    {
+        try {
+            return await(KeychainService::loadPassword(id));
+        } catch (const KeychainError& error) {
+            if (error.isItemNotFound())
+                return std::nullopt;
+            throw;
+        }
+    }
+    static QByteArray fileText(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Every text the window shows: labels, fields that are not masked,
+    // buttons, combo boxes and message boxes.
+    static QStringList shownTexts(const QWidget& window)
+    {
+        QStringList texts;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            texts << label->text();
+        for (const QLineEdit* field : window.findChildren<QLineEdit*>()) {
+            if (field->echoMode() == QLineEdit::Normal)
+                texts << field->text();
+            texts << field->displayText();
+        }
+        for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (const QComboBox* box : window.findChildren<QComboBox*>())
+            texts << box->currentText();
+        return texts;
+    }
+
+    QTemporaryDir folder;
+    TemporaryPreferences preferences;
+    std::unique_ptr<ConnectionManager> manager;
+    std::unique_ptr<ConnectionSelectionView> view;
+    mutable QList<QUuid> keychainIds;
+
+private:
+    QString m_previousLog;
+};
+
+}  // namespace vorn::test
