@@ -90,7 +90,7 @@ protected:
         return *shown;
     }
 
-    static void type(QLineEdit& field, const QString& text)
+    static void typeInto(QLineEdit& field, const QString& text)
     {
         field.setFocus();
         field.selectAll();

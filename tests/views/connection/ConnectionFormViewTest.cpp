@@ -57,13 +57,13 @@ TEST_F(ConnectionFormViewTest, BadInputIsAnsweredAtItsFieldAndNothingIsWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ConnectionFormView& form = newForm(c.type);
-        type(form.nameField(), c.name);
+        typeInto(form.nameField(), c.name);
         if (c.type == DatabaseType::sqlite) {
-            type(form.fileField(), c.file);
+            typeInto(form.fileField(), c.file);
         } else {
-            type(form.hostField(), c.host);
-            type(form.portField(), c.port);
-            type(form.passwordField(), QStringLiteral("typed secret"));
+            typeInto(form.hostField(), c.host);
+            typeInto(form.portField(), c.port);
+            typeInto(form.passwordField(), QStringLiteral("typed secret"));
         }
         form.chooseIconFile(QStringLiteral(":/icons/SQLite.png"));
         click(form.testButton());
@@ -98,12 +98,12 @@ TEST_F(ConnectionFormViewTest, ANewConnectionIsSavedWithTheFormsValuesLastInItsG
     ConnectionFormView& form = newForm(DatabaseType::mariadb);
     EXPECT_EQ(form.portField().text(), QStringLiteral("3306"));
     EXPECT_EQ(form.tlsChoice().currentText(), QStringLiteral("Disable"));
-    type(form.nameField(), QStringLiteral("  Orders  "));
-    type(form.hostField(), QStringLiteral("db.example.com"));
-    type(form.portField(), QStringLiteral("3307"));
-    type(form.userField(), QStringLiteral("app"));
-    type(form.passwordField(), QStringLiteral("pä:ss/word"));
-    type(form.databaseField(), QStringLiteral("orders"));
+    typeInto(form.nameField(), QStringLiteral("  Orders  "));
+    typeInto(form.hostField(), QStringLiteral("db.example.com"));
+    typeInto(form.portField(), QStringLiteral("3307"));
+    typeInto(form.userField(), QStringLiteral("app"));
+    typeInto(form.passwordField(), QStringLiteral("pä:ss/word"));
+    typeInto(form.databaseField(), QStringLiteral("orders"));
     choose(form.tlsChoice(), QStringLiteral("Require"));
     choose(form.groupChoice(), QStringLiteral("Shop"));
     choose(form.labelPicker().choices(), QStringLiteral("Staging"));
@@ -187,7 +187,7 @@ TEST_F(ConnectionFormViewTest, AnEditChangesTheRecordAsStoredNowAndLeavesThePass
     EXPECT_TRUE(form.passwordField().text().isEmpty()) << "the stored password is never read into the form";
     EXPECT_EQ(form.tlsChoice().currentText(), QStringLiteral("Require"));
     EXPECT_EQ(form.labelPicker().customLabel(), QStringLiteral("Mine"));
-    type(form.hostField(), QStringLiteral("new.example.com"));
+    typeInto(form.hostField(), QStringLiteral("new.example.com"));
     // The database window changes the page size while the form is open.
     ConnectionManager(nullptr).savePageSize(original.id, 500);
     click(form.saveButton());
@@ -200,7 +200,7 @@ TEST_F(ConnectionFormViewTest, AnEditChangesTheRecordAsStoredNowAndLeavesThePass
     EXPECT_EQ(storedPassword(original.id), QStringLiteral("stored secret"));
 
     view->editConnection(*stored(original.id));
-    type(this->form().passwordField(), QStringLiteral("new secret"));
+    typeInto(this->form().passwordField(), QStringLiteral("new secret"));
     choose(this->form().groupChoice(), QStringLiteral("Later"));
     click(this->form().saveButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->openFlowPage() == nullptr; }, 15000));
@@ -231,8 +231,8 @@ TEST_F(ConnectionFormViewTest, TheIconIsCopiedOnSaveOnlyAndTheTypePictureRemoves
 
     ConnectionFormView& form = newForm(DatabaseType::sqlite);
     const QUuid id = form.connectionId();
-    type(form.nameField(), QStringLiteral("Local"));
-    type(form.fileField(), folder.filePath(QStringLiteral("local.db")));
+    typeInto(form.nameField(), QStringLiteral("Local"));
+    typeInto(form.fileField(), folder.filePath(QStringLiteral("local.db")));
     form.chooseIconFile(notAnImage);
     EXPECT_EQ(shownMessage(form), QStringLiteral("Choose an image file."));
     form.chooseIconFile(image);
@@ -272,8 +272,8 @@ TEST_F(ConnectionFormViewTest, TheLabelPickerGivesNoneAFixedLabelOrACustomText)
         SCOPED_TRACE(c.choice.toStdString() + " " + c.customText.toStdString());
         ConnectionFormView& form = newForm(DatabaseType::sqlite);
         const QUuid id = form.connectionId();
-        type(form.nameField(), QStringLiteral("Labelled"));
-        type(form.fileField(), folder.filePath(QStringLiteral("labelled.db")));
+        typeInto(form.nameField(), QStringLiteral("Labelled"));
+        typeInto(form.fileField(), folder.filePath(QStringLiteral("labelled.db")));
         choose(form.labelPicker().choices(), c.choice);
         EXPECT_EQ(form.labelPicker().customField().isVisible(), c.choice == QStringLiteral("Custom…"));
         if (!c.customText.isEmpty())
@@ -404,6 +404,68 @@ TEST_F(ConnectionFormViewTest, EditFromTheListOpensTheFormOfThatConnection)
     EXPECT_TRUE(form.isEdit());
     EXPECT_EQ(form.nameField().text(), QStringLiteral("Listed"));
     EXPECT_EQ(form.fileField().text(), *saved.filePath);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+constexpr const char* withoutSecretServiceMarker = "VORN_TEST_FORM_WITHOUT_SECRET_SERVICE";
+
+// Run again as a child process whose session bus address leads nowhere, so
+// no Secret Service answers; the child does the saving and checks the store,
+// the parent what the child printed.
+TEST_F(ConnectionFormViewTest, WithoutASecretServiceTheRecordIsSavedWithAWarningAndThePasswordGoesNowhere)
+{
+    const QString password = QStringLiteral("child-only-secret-7Qx");
+    if (qEnvironmentVariableIsSet(withoutSecretServiceMarker)) {
+        ConnectionFormView& form = newForm(DatabaseType::postgres);
+        const QUuid id = form.connectionId();
+        typeInto(form.nameField(), QStringLiteral("No keyring"));
+        typeInto(form.hostField(), QStringLiteral("db.example.com"));
+        typeInto(form.userField(), QStringLiteral("app"));
+        typeInto(form.passwordField(), password);
+        click(form.saveButton());
+        QMessageBox* warning = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (warning = view->findChild<QMessageBox*>(QStringLiteral("saveWarning"))) != nullptr; },
+            30000));
+        QString keychainText;
+        try {
+            test::await(KeychainService::savePassword(password, id));
+        } catch (const KeychainError& error) {
+            keychainText = error.description();
+        }
+        ASSERT_FALSE(keychainText.isEmpty()) << "the keychain must fail here";
+        EXPECT_EQ(warning->text(),
+                  QStringLiteral("The connection was saved, but its password was not: ") + keychainText);
+        const std::optional<Connection> saved = stored(id);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->name, QStringLiteral("No keyring"));
+        EXPECT_FALSE(fileText(preferences.filePath()).isEmpty());
+        EXPECT_FALSE(fileText(preferences.filePath()).contains(password.toUtf8()));
+        EXPECT_FALSE(fileText(debugLogPath()).contains(password.toUtf8()));
+        EXPECT_TRUE(fileText(debugLogPath()).contains("Password not saved for PostgreSQL db.example.com:5432"));
+        EXPECT_FALSE(shownTexts(*view).join(u'\n').contains(password));
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/vorn-bus"));
+    environment.insert(QString::fromLatin1(withoutSecretServiceMarker), QStringLiteral("1"));
+    environment.remove(QStringLiteral("VORN_TEST_SECRET_SERVICE"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    EXPECT_FALSE(output.contains(password.toUtf8())) << output.toStdString();
 }
 
 }  // namespace
