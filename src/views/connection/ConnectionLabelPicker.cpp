@@ -35,11 +35,13 @@ ConnectionLabelPicker::ConnectionLabelPicker(QWidget* parent)
     m_choices->addItem(QStringLiteral("Custom…"));
     m_custom->setPlaceholderText(QStringLiteral("Label text"));
     m_custom->setVisible(false);
+    m_choices->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_choices);
     layout->addWidget(m_custom, 1);
+    layout->addStretch();
 
     connect(m_choices, &QComboBox::currentIndexChanged, this, [this] {
         showCustomField();

@@ -10,7 +10,6 @@ QLabel* makeFieldMessage(QWidget* parent)
 {
     auto* message = new QLabel(parent);
     message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message->setVisible(false);
     message->setPalette(errorTextPalette(message->palette()));
