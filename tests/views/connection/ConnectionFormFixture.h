@@ -24,10 +24,48 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vorn::test {
+
+// A loopback socket that listens and never accepts: the system completes
+// the handshake, and then nothing is ever said. Closed at once, its port is
+// one on which nothing listens.
+class SilentListener {
+public:
+    SilentListener() : m_socket(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_socket, 16);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { close(); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int port() const { return m_port; }
+    void close()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
 
 // The connection chooser in a window of its own over a temporary store, with
 // the diagnostic log moved to a temporary file; forms are reached the way a
@@ -135,6 +173,15 @@ protected:
                 return std::nullopt;
             throw;
         }
+    }
+    // Test Connection is done when its button takes presses again.
+    static bool waitForResult(ConnectionFormView& form)
+    {
+        return QTest::qWaitFor([&] { return form.testButton().isEnabled(); }, 15000);
+    }
+    int debugLogLines(const QString& text) const
+    {
+        return int(QString::fromUtf8(fileText(debugLogPath())).count(text));
     }
     static QByteArray fileText(const QString& path)
     {

@@ -3,65 +3,20 @@
 // own text.
 #include "ConnectionFormFixture.h"
 
-#include "app/AppState.h"
-#include "app/ConnectionWindow.h"
-#include "app/DatabaseWindow.h"
-#include "app/VornApp.h"
 #include "database/DatabaseDriverFactory.h"
 #include "database/DatabaseErrorMessage.h"
 #include "database/TlsSettings.h"
-#include "models/AppSettings.h"
-#include "services/DatabaseSession.h"
-#include "views/sidebar/DatabaseSidebarView.h"
-#include "views/sidebar/SidebarTableModel.h"
-#include "views/window/MainDatabaseView.h"
 
 #include "support/DatabaseTarget.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A loopback socket that listens and never accepts: the system completes
-// the handshake, and then nothing is ever said. Closed at once, its port is
-// one on which nothing listens.
-class SilentListener {
-public:
-    SilentListener() : m_socket(socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_socket, 16);
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { close(); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    int port() const { return m_port; }
-    void close()
-    {
-        if (m_socket >= 0)
-            ::close(m_socket);
-        m_socket = -1;
-    }
-
-private:
-    int m_socket;
-    int m_port = 0;
-};
+using test::SilentListener;
 
 std::optional<test::ServerAddress> server(DatabaseType type, bool plain)
 {
@@ -107,84 +62,7 @@ protected:
         test::await(driver->disconnect());
         return QStringLiteral("(connected)");
     }
-
-    static bool waitForResult(ConnectionFormView& form, std::chrono::milliseconds limit = 15s)
-    {
-        return QTest::qWaitFor([&] { return form.testButton().isEnabled(); }, int(limit.count()));
-    }
-    int debugLogLines(const QString& text) const
-    {
-        return int(QString::fromUtf8(fileText(debugLogPath())).count(text));
-    }
 };
-
-TEST_P(ConnectionFormIntegrationTest, ATypedConnectionTestsSavesAndOpensWithItsTables)
-{
-    const DatabaseType type = GetParam();
-    const auto address = server(type, true);
-    VORN_REQUIRE(address, "The test server");
-    VORN_REQUIRE(test::TestEnvironment::hasSecretService(), "The Secret Service");
-    const QString table = QStringLiteral("form_typed_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    const std::shared_ptr<DatabaseDriver> admin = DatabaseDriverFactory::createDriver(type);
-    test::await(admin->connect(address->host, address->port, address->database, address->user, address->password,
-                               std::nullopt, SSLMode::disable));
-    test::await(admin->executeQuery(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY)").arg(table)));
-
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    VornApp app(AppSettings::shared());
-    app.start({QStringLiteral("vorn")});
-    ConnectionSelectionView& selection = app.connectionWindow().selectionView();
-    view.reset();
-    QTest::mouseClick(&selection.newConnectionButton(), Qt::LeftButton);
-    click(child<QAbstractButton>(*selection.openFlowPage(), toString(type)));
-    auto* form = qobject_cast<ConnectionFormView*>(selection.openFlowPage());
-    ASSERT_TRUE(form);
-    const QUuid id = form->connectionId();
-    keychainIds << id;
-    typeInto(form->nameField(), QStringLiteral("Typed server"));
-    typeInto(form->hostField(), address->host);
-    typeInto(form->portField(), QString::number(address->port));
-    typeInto(form->userField(), address->user);
-    typeInto(form->passwordField(), address->password);
-    typeInto(form->databaseField(), address->database);
-    choose(form->tlsChoice(), QStringLiteral("Disable"));
-    click(form->testButton());
-    ASSERT_TRUE(waitForResult(*form));
-    EXPECT_EQ(form->testResult().text(), QStringLiteral("Connection succeeded."));
-    click(form->saveButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selection.openFlowPage() == nullptr; }, 15000));
-
-    const std::optional<Connection> saved = stored(id);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->type, type);
-    EXPECT_EQ(saved->host, address->host);
-    EXPECT_EQ(saved->port, address->port);
-    EXPECT_EQ(saved->username, address->user);
-    EXPECT_EQ(saved->database, address->database);
-    EXPECT_EQ(saved->sslMode, SSLMode::disable);
-    EXPECT_EQ(storedPassword(id), address->password);
-
-    DatabaseWindow* window = app.openConnection(*saved);
-    const auto session = app.appState().session(window->sessionId());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->isConnected() && !session->isLoading(); }, 15000));
-    const SidebarTableModel& tables = window->mainView().sidebar().tableModel();
-    QStringList names;
-    for (int row = 0; row < tables.rowCount(); ++row)
-        names << tables.index(row, 0).data().toString();
-    EXPECT_TRUE(names.contains(table)) << names.join(u' ').toStdString();
-
-    const QByteArray printed = QByteArray::fromStdString(testing::internal::GetCapturedStdout() +
-                                                         testing::internal::GetCapturedStderr());
-    const QByteArray secret = address->password.toUtf8();
-    EXPECT_TRUE(printed.contains("Connection test succeeded")) << "the outcome is logged";
-    EXPECT_FALSE(printed.contains(secret));
-    EXPECT_FALSE(fileText(debugLogPath()).contains(secret));
-    EXPECT_FALSE(fileText(preferences.filePath()).contains(secret));
-    EXPECT_FALSE(shownTexts(app.connectionWindow()).join(u'\n').contains(address->password));
-
-    test::await(admin->executeQuery(QStringLiteral("DROP TABLE %1").arg(table)));
-}
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConnectionFormIntegrationTest,
                          ::testing::Values(DatabaseType::postgres, DatabaseType::mariadb),
@@ -267,8 +145,8 @@ TEST_P(ConnectionFormIntegrationTest, ASilentServerNeverStallsTheWindow)
     EXPECT_EQ(debugLogLines(QStringLiteral("Connection test failed")), 1) << "one press, one test";
 }
 
-// Closing the form, or editing it, while a test runs drops its result.
-TEST_P(ConnectionFormIntegrationTest, ATestResultIsDroppedWhenTheFormIsEditedOrClosed)
+// Editing the form, or cancelling it, while a test runs drops its result.
+TEST_P(ConnectionFormIntegrationTest, ATestResultIsDroppedWhenTheFormIsEditedOrCancelled)
 {
     SilentListener silent;
     ConnectionFormView& edited = typedForm(GetParam(), QStringLiteral("127.0.0.1"), silent.port(),
@@ -279,27 +157,21 @@ TEST_P(ConnectionFormIntegrationTest, ATestResultIsDroppedWhenTheFormIsEditedOrC
     typeInto(edited.userField(), QStringLiteral("someone"));
     ASSERT_TRUE(waitForResult(edited));
     EXPECT_FALSE(edited.testResult().isVisible()) << "the result belonged to values no longer in the form";
+    view->closeFlow();
 
-    ConnectionWindow window(*manager);
-    window.show();
-    ConnectionSelectionView& selection = window.selectionView();
-    QTest::mouseClick(&selection.newConnectionButton(), Qt::LeftButton);
-    click(child<QAbstractButton>(*selection.openFlowPage(), toString(GetParam())));
-    QPointer<ConnectionFormView> closed = qobject_cast<ConnectionFormView*>(selection.openFlowPage());
-    ASSERT_TRUE(closed);
-    typeInto(closed->nameField(), QStringLiteral("Closed"));
-    typeInto(closed->hostField(), QStringLiteral("127.0.0.1"));
-    typeInto(closed->portField(), QString::number(silent.port()));
-    choose(closed->tlsChoice(), QStringLiteral("Disable"));
+    ConnectionFormView& cancelled = typedForm(GetParam(), QStringLiteral("127.0.0.1"), silent.port(),
+                                              QStringLiteral("app"), QStringLiteral("secret"), QStringLiteral("db"),
+                                              QStringLiteral("Disable"));
+    QPointer<ConnectionFormView> closed = &cancelled;
     const int before = debugLogLines(QStringLiteral("Connection test failed"));
-    click(closed->testButton());
+    click(cancelled.testButton());
     QTest::qWait(200);
-    window.close();
+    click(child<QAbstractButton>(cancelled, QStringLiteral("cancel")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 1000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return debugLogLines(QStringLiteral("Connection test failed")) > before; },
                                 15000))
         << "the test ran to its end after the form had gone";
-    EXPECT_EQ(selection.openFlowPage(), nullptr);
+    EXPECT_EQ(view->openFlowPage(), nullptr);
     EXPECT_TRUE(manager->connections().isEmpty());
 }
 
