@@ -1,5 +1,7 @@
 #include "EditValue.h"
 
+#include "utilities/AsciiDigit.h"
+
 #include <QHashFunctions>
 #include <QStringList>
 #include <charconv>
@@ -7,11 +9,6 @@
 namespace vorn {
 
 namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 // Blanks (any space separator) and tabs; line breaks stay.
 bool isBlank(QChar c)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utilities/AsciiDigit.h"
+
 #include <QChar>
 #include <QStringView>
 
@@ -10,11 +12,6 @@ namespace vorn {
 // The characters of unquoted names as the servers read them: letters, "_"
 // and every character beyond ASCII that is not a blank may start one; digits
 // and "$" may follow.
-inline bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 inline bool isSqlNameStart(QChar c)
 {
     const char16_t u = c.unicode();

@@ -1,5 +1,7 @@
 #include "sql/SqlScanner.h"
 
+#include "utilities/AsciiDigit.h"
+
 namespace vorn {
 
 namespace {
@@ -7,11 +9,6 @@ namespace {
 bool isAsciiLetter(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
 }
 
 // The servers read every character beyond ASCII as part of a name.
@@ -22,12 +19,12 @@ bool isWordStart(char16_t c)
 
 bool isWordPart(char16_t c)
 {
-    return isWordStart(c) || isDigit(c) || c == u'$';
+    return isWordStart(c) || isAsciiDigit(c) || c == u'$';
 }
 
 bool isDollarTagPart(char16_t c)
 {
-    return isWordStart(c) || isDigit(c);
+    return isWordStart(c) || isAsciiDigit(c);
 }
 
 // The servers' white space is ASCII only.

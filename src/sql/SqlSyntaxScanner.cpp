@@ -1,5 +1,7 @@
 #include "sql/SqlSyntaxScanner.h"
 
+#include "utilities/AsciiDigit.h"
+
 #include <QString>
 #include <algorithm>
 #include <optional>
@@ -42,11 +44,6 @@ const WordSet& functionSet()
 {
     static const WordSet set(std::begin(functions), std::end(functions));
     return set;
-}
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
 }
 
 // QPlainTextEdit keeps Shift+Return breaks inside a block as U+2028; the

@@ -1,10 +1,11 @@
 #include "DebugLog.h"
 
+#include "StandardOutput.h"
+
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTimeZone>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,9 +53,7 @@ void debugLog(const QString& message)
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
     const QString line = QLatin1Char('[') + stamp + QStringLiteral("] ") + message + QLatin1Char('\n');
     const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    printLine(line);
     qCInfo(debugLogCategory, "%s", bytes.constData());
     appendToFile(bytes);
 }

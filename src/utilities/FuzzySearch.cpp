@@ -1,5 +1,7 @@
 #include "FuzzySearch.h"
 
+#include "CodePointOrder.h"
+
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
@@ -19,29 +21,6 @@ bool isOneUnitPerCharacter(const QString& text)
             return false;
     }
     return true;
-}
-
-// UTF-16 units in code-point order: surrogates (beyond U+FFFF) after U+E000–U+FFFF.
-// The order fits in 16 bits.
-char16_t codePointRank(char16_t unit)
-{
-    if (unit >= 0xD800 && unit <= 0xDFFF)
-        return char16_t(unit + 0x2000);
-    if (unit >= 0xE000)
-        return char16_t(unit - 0x800);
-    return unit;
-}
-
-// Negative, zero or positive as a comes before, with or after b by code
-// points; a proper prefix comes first.
-int compareByCodePoints(QStringView a, QStringView b)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (a[i] != b[i])
-            return codePointRank(a[i].unicode()) < codePointRank(b[i].unicode()) ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 QString normalForm(const QString& text)

@@ -1,5 +1,7 @@
 #include "MySQL.h"
 
+#include "ElapsedSeconds.h"
+
 #include "MySQLColumnDefault.h"
 #include "MySQLConnection.h"
 #include "MySQLFailure.h"
@@ -22,11 +24,6 @@ namespace vorn {
 Q_LOGGING_CATEGORY(mysqlLog, "mysql")
 
 namespace {
-
-double secondsSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 // The first column of that name, or -1.
 int columnIndex(const QueryResult& result, QLatin1String name)

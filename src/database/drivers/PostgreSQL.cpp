@@ -1,5 +1,7 @@
 #include "PostgreSQL.h"
 
+#include "ElapsedSeconds.h"
+
 #include "PostgresCatalogue.h"
 #include "PostgresConnection.h"
 #include "database/CatalogueSort.h"
@@ -16,11 +18,6 @@ namespace vorn {
 namespace {
 
 Q_LOGGING_CATEGORY(postgresLog, "postgres")
-
-double secondsSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 QString pageQuery(const QString& table, const std::optional<QString>& schema, int limit, int offset,
                   const std::optional<QString>& sortColumn, const std::optional<SortDirection>& sortDirection,

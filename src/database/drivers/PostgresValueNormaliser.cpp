@@ -1,5 +1,7 @@
 #include "PostgresValueNormaliser.h"
 
+#include "DoubleText.h"
+
 #include "database/QueryResult.h"
 
 #include <charconv>
@@ -212,67 +214,6 @@ int writeTimestampInUtc(std::string_view text, char* out)
     return writer.length();
 }
 
-// The shortest text that reads back as the same double: plain notation with
-// at least one fractional digit (100.0), exponent notation (1e-05, 1.5e+16)
-// for very small and very large magnitudes.
-int writeDouble(double value, char* out)
-{
-    Writer writer(out);
-    if (std::isnan(value)) {
-        writer.text("nan");
-        return writer.length();
-    }
-    if (std::isinf(value)) {
-        writer.text(value > 0 ? "inf" : "-inf");
-        return writer.length();
-    }
-    char scientific[32];
-    const auto end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
-    std::string_view text(scientific, size_t(end - scientific));
-    if (text.front() == '-') {
-        writer.character('-');
-        text.remove_prefix(1);
-    }
-    const size_t exponentStart = text.find('e');
-    char digits[24];
-    int digitCount = 0;
-    for (char c : text.substr(0, exponentStart)) {
-        if (c != '.')
-            digits[digitCount++] = c;
-    }
-    std::string_view exponentText = text.substr(exponentStart + 1);
-    const bool negativeExponent = exponentText.front() == '-';
-    int exponent = 0;
-    std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(), exponent);
-    if (negativeExponent)
-        exponent = -exponent;
-
-    if (exponent < -4 || exponent >= 16) {
-        writer.character(digits[0]);
-        if (digitCount > 1) {
-            writer.character('.');
-            writer.text(std::string_view(digits + 1, size_t(digitCount - 1)));
-        }
-        writer.character('e');
-        writer.character(exponent < 0 ? '-' : '+');
-        writer.number(std::abs(exponent), 2);
-    } else if (exponent >= 0) {
-        for (int index = 0; index <= exponent; ++index)
-            writer.character(index < digitCount ? digits[index] : '0');
-        writer.character('.');
-        if (digitCount > exponent + 1)
-            writer.text(std::string_view(digits + exponent + 1, size_t(digitCount - exponent - 1)));
-        else
-            writer.character('0');
-    } else {
-        writer.text("0.");
-        for (int zeros = 1; zeros < -exponent; ++zeros)
-            writer.character('0');
-        writer.text(std::string_view(digits, size_t(digitCount)));
-    }
-    return writer.length();
-}
-
 template <typename Number>
 int writeFloatingPoint(std::string_view text, char* out)
 {
@@ -280,7 +221,8 @@ int writeFloatingPoint(std::string_view text, char* out)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
         return -1;
-    return writeDouble(double(value), out);
+    // PostgreSQL writes an exponent from 1e16 on.
+    return int(writeShortestDouble(double(value), out, std::nextafter(1e16, 0.0)));
 }
 
 int writeBoolean(std::string_view text, char* out)

@@ -1,5 +1,8 @@
 #include "SQLite.h"
 
+#include "DoubleText.h"
+#include "ElapsedSeconds.h"
+
 #include "database/CatalogueSort.h"
 #include "database/QueryLog.h"
 
@@ -66,75 +69,6 @@ QByteArray libraryPath(const QString& path)
     return expanded.toUtf8();
 }
 
-qsizetype copyText(const char* text, char* out)
-{
-    const size_t length = std::strlen(text);
-    std::memcpy(out, text, length);
-    return qsizetype(length);
-}
-
-// The shortest digits that read back as `value`; whole numbers keep ".0",
-// and magnitudes below 0.0001 or above 2^53 take an exponent (1e-05, 1e+16).
-// Writes at most 32 characters.
-qsizetype writeDouble(double value, char* out)
-{
-    if (std::isnan(value))
-        return copyText("nan", out);
-    if (std::isinf(value))
-        return copyText(value < 0 ? "-inf" : "inf", out);
-    if (value == 0)
-        return copyText(std::signbit(value) ? "-0.0" : "0.0", out);
-
-    char scientific[32];
-    const char* scientificEnd =
-        std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value), std::chars_format::scientific).ptr;
-    char digits[20];
-    int digitCount = 0;
-    const char* cursor = scientific;
-    for (; *cursor != 'e'; ++cursor) {
-        if (*cursor != '.')
-            digits[digitCount++] = *cursor;
-    }
-    ++cursor;
-    if (*cursor == '+')
-        ++cursor;
-    int exponent = 0;
-    std::from_chars(cursor, scientificEnd, exponent);
-    // The value is 0.d1d2... times ten to the power of pointPosition.
-    const int pointPosition = exponent + 1;
-
-    char* o = out;
-    if (value < 0)
-        *o++ = '-';
-    if (pointPosition < -3 || std::fabs(value) > 0x1.0p53) {
-        *o++ = digits[0];
-        if (digitCount > 1) {
-            *o++ = '.';
-            o = std::copy(digits + 1, digits + digitCount, o);
-        }
-        *o++ = 'e';
-        *o++ = exponent < 0 ? '-' : '+';
-        if (std::abs(exponent) < 10)
-            *o++ = '0';
-        o = std::to_chars(o, o + 4, std::abs(exponent)).ptr;
-    } else if (pointPosition <= 0) {
-        *o++ = '0';
-        *o++ = '.';
-        o = std::fill_n(o, -pointPosition, '0');
-        o = std::copy(digits, digits + digitCount, o);
-    } else if (digitCount <= pointPosition) {
-        o = std::copy(digits, digits + digitCount, o);
-        o = std::fill_n(o, pointPosition - digitCount, '0');
-        *o++ = '.';
-        *o++ = '0';
-    } else {
-        o = std::copy(digits, digits + pointPosition, o);
-        *o++ = '.';
-        o = std::copy(digits + pointPosition, digits + digitCount, o);
-    }
-    return o - out;
-}
-
 // The handle never leaves its thread, so reading a cell through its value
 // (without the library's per-call checks) is safe.
 void appendCell(QueryResult& result, sqlite3_value* value)
@@ -148,7 +82,9 @@ void appendCell(QueryResult& result, sqlite3_value* value)
     }
     case SQLITE_FLOAT: {
         char buffer[32];
-        result.appendUtf8Cell(buffer, writeDouble(sqlite3_value_double(value), buffer));
+        // SQLite writes an exponent above 2^53, where doubles stop holding every
+        // whole number.
+        result.appendUtf8Cell(buffer, writeShortestDouble(sqlite3_value_double(value), buffer, 0x1.0p53));
         return;
     }
     case SQLITE_TEXT: {
@@ -228,11 +164,6 @@ bool onlyBlanksFollow(sqlite3* db, const char* tail)
     const int status = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
     Statement guard(next);
     return status == SQLITE_OK && !next;
-}
-
-double secondsSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 std::optional<qint64> decimalInteger(QStringView text)

@@ -3,6 +3,7 @@
 #include "database/DatabaseErrorMessage.h"
 #include "models/AppSettings.h"
 #include "services/DatabaseSession.h"
+#include "utilities/AsciiDigit.h"
 #include "views/tabs/TableTabBinding.h"
 
 #include <QLocale>
@@ -18,7 +19,7 @@ bool isDecimalInteger(QStringView text)
     const qsizetype digitsStart = (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) ? 1 : 0;
     if (digitsStart == text.size())
         return false;
-    return std::all_of(text.begin() + digitsStart, text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(text.begin() + digitsStart, text.end(), isAsciiDigit);
 }
 }  // namespace
 

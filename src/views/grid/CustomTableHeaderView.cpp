@@ -1,9 +1,10 @@
 #include "views/grid/CustomTableHeaderView.h"
 
+#include "utilities/StandardOutput.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextStream>
 
 namespace vorn {
 
@@ -105,14 +106,14 @@ int CustomTableHeaderView::sectionWithRightEdgeNear(int x) const
 void CustomTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
-    QTextStream(stdout) << "Double-click detected in header at (" << QString::number(point.x()) << ", "
-                        << QString::number(point.y()) << ")\n";
+    printLine(QStringLiteral("Double-click detected in header at (%1, %2)")
+                  .arg(QString::number(point.x()), QString::number(point.y())));
     const int section = sectionWithRightEdgeNear(point.toPoint().x());
     if (section < 0) {
         QHeaderView::mouseDoubleClickEvent(event);
         return;
     }
-    QTextStream(stdout) << "Auto-sizing column " << section << "\n";
+    printLine(QStringLiteral("Auto-sizing column %1").arg(section));
     Q_EMIT autoSizeRequested(section);
     event->accept();
 }

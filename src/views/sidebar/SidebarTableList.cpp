@@ -2,11 +2,11 @@
 
 #include "views/sidebar/SidebarSelection.h"
 #include "views/sidebar/SidebarTableModel.h"
+#include "utilities/StandardOutput.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 
@@ -245,7 +245,7 @@ void SidebarTableList::publishSelection()
             names.append(nameAt(index.row()));
     }
     m_selection.setSelectedTables(names);
-    QTextStream(stdout) << "Sidebar selection updated: " << quotedList(names) << Qt::endl;
+    printLine(QStringLiteral("Sidebar selection updated: ") + quotedList(names));
 }
 
 void SidebarTableList::contextMenuEvent(QContextMenuEvent* event)

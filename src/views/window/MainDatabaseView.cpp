@@ -20,6 +20,8 @@
 #include "services/DatabaseSession.h"
 #include "services/EditCommitError.h"
 #include "services/WindowCommit.h"
+#include "utilities/CodePointOrder.h"
+#include "utilities/StandardOutput.h"
 #include "views/commandpalette/CommandPaletteOverlay.h"
 #include "views/commandpalette/CommandPaletteView.h"
 #include "views/structure/CreateTableDialog.h"
@@ -30,7 +32,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <iostream>
 
 namespace vorn {
 
@@ -39,21 +40,6 @@ namespace {
 QCoro::Task<void> connectSession(std::shared_ptr<DatabaseSession> session)
 {
     co_await session->connect();
-}
-
-// UTF-16 units in code-point order: surrogates (beyond U+FFFF) after U+E000–U+FFFF.
-char16_t codePointRank(QChar unit)
-{
-    if (unit.isSurrogate())
-        return char16_t(unit.unicode() + 0x2000);
-    return unit.unicode() >= 0xE000 ? char16_t(unit.unicode() - 0x800) : unit.unicode();
-}
-
-bool precedesByCodePoints(const QString& a, const QString& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](QChar x, QChar y) {
-        return codePointRank(x) < codePointRank(y);
-    });
 }
 
 QMessageBox* makeAlert(QWidget* parent, const QString& title, const QString& message)
@@ -229,7 +215,7 @@ CommandPaletteOverlay* MainDatabaseView::commandPaletteOverlay() const
 QStringList MainDatabaseView::paletteTables() const
 {
     QStringList tables = m_session->tables();
-    std::sort(tables.begin(), tables.end(), precedesByCodePoints);
+    std::sort(tables.begin(), tables.end(), [](const QString& a, const QString& b) { return precedesByCodePoints(a, b); });
     return tables;
 }
 
@@ -282,7 +268,7 @@ void MainDatabaseView::refreshTableTabs()
 
 void MainDatabaseView::reportCommitFailure(const std::exception_ptr& failure)
 {
-    std::cout << (QStringLiteral("Commit failed: ") + databaseErrorMessage(failure)).toStdString() << std::endl;
+    printLine(QStringLiteral("Commit failed: ") + databaseErrorMessage(failure));
     if (m_commitFailure)
         m_commitFailure->close();
     m_commitFailure = makeAlert(this, QStringLiteral("Commit Failed"), commitFailureText(failure));
