@@ -9,6 +9,7 @@
 #include "models/EditFixtures.h"
 #include "services/EditCommitter.h"
 #include "support/AwaitTask.h"
+#include "support/RowTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -38,18 +39,6 @@ std::string targetName(const testing::TestParamInfo<Target>& info)
 }
 
 // Rows as text, NULL as "<NULL>", cells joined by "|".
-QStringList rowTexts(const QueryResult& result)
-{
-    QStringList rows;
-    for (qint64 row = 0; row < result.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < result.columnCount(); ++column)
-            cells.append(result.cellText(row, column).value_or("<NULL>"));
-        rows.append(cells.join("|"));
-    }
-    return rows;
-}
-
 class EditSqlIntegrationTest : public testing::TestWithParam<Target> {
 protected:
     void SetUp() override
@@ -114,7 +103,7 @@ protected:
     DatabaseEdit::Header onTable(const QString& table) const { return on(table, m_schema); }
 
     QueryResult run(const QString& sql) { return await(m_driver->executeQuery(sql)); }
-    QStringList rows(const QString& sql) { return rowTexts(run(sql)); }
+    QStringList rows(const QString& sql) { return test::rowTexts(run(sql)); }
 
     StatementRunner runner() const
     {

@@ -9,6 +9,7 @@
 #include "views/grid/DataGridView.h"
 
 #include "support/DatabaseTarget.h"
+#include "support/RowTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -87,16 +88,7 @@ protected:
 
     QStringList rows(const QString& table)
     {
-        const QueryResult result =
-            admin(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(quoted(table)));
-        QStringList texts;
-        for (qint64 row = 0; row < result.rowCount(); ++row) {
-            QStringList cells;
-            for (qsizetype column = 0; column < result.columnCount(); ++column)
-                cells << result.cell(row, column).value_or(u"<null>").toString();
-            texts << cells.join(u'|');
-        }
-        return texts;
+        return test::rowTexts(admin(QStringLiteral("SELECT id, name, qty FROM %1 ORDER BY id").arg(quoted(table))));
     }
 
     QTemporaryDir m_folder;
@@ -132,7 +124,7 @@ TEST_P(ChangePreviewRoundTripTest, ThePreviewDoesToACopyWhatTheCommitDoesToTheTa
     ASSERT_TRUE(finished.size() == 1 || finished.wait(10000));
     ASSERT_FALSE(view.commitError()) << view.commitError()->toStdString();
 
-    const QStringList expected{"1|one|<null>", "2|it's two|6", "4|four|4", "9|nine|7"};
+    const QStringList expected{"1|one|<NULL>", "2|it's two|6", "4|four|4", "9|nine|7"};
     EXPECT_EQ(rows(m_table), expected);
     EXPECT_EQ(rows(m_copy), expected);
 }

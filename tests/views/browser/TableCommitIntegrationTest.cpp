@@ -14,6 +14,7 @@
 #include "models/EditFixtures.h"
 
 #include "support/DatabaseTarget.h"
+#include "support/RowTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -121,15 +122,7 @@ protected:
     // The rows as "a|b|c" in the order of those columns, NULL as "<NULL>".
     QStringList rowsFrom(const QString& reference, const QString& columns = "id, note, qty")
     {
-        const QueryResult result = admin("SELECT " + columns + " FROM " + reference + " ORDER BY " + columns);
-        QStringList texts;
-        for (qint64 row = 0; row < result.rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < result.columnCount(); ++column)
-                cells << result.cellText(row, column).value_or("<NULL>");
-            texts << cells.join(u'|');
-        }
-        return texts;
+        return test::rowTexts(admin("SELECT " + columns + " FROM " + reference + " ORDER BY " + columns));
     }
     QStringList rows(const QString& table, const QString& columns = "id, note, qty")
     {

@@ -19,6 +19,7 @@
 #include "support/AwaitTask.h"
 #include "support/DatabaseTarget.h"
 #include "support/TemporaryPreferences.h"
+#include "support/RowTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QLabel>
@@ -86,11 +87,7 @@ protected:
     // The rows of the table as "id|note", by id.
     QStringList rows(const QString& table)
     {
-        const QueryResult result = admin("SELECT id, note FROM " + quoted(table) + " ORDER BY id");
-        QStringList texts;
-        for (qint64 row = 0; row < result.rowCount(); ++row)
-            texts.append(result.cellText(row, 0).value_or("<NULL>") + "|" + result.cellText(row, 1).value_or("<NULL>"));
-        return texts;
+        return test::rowTexts(admin("SELECT id, note FROM " + quoted(table) + " ORDER BY id"));
     }
     QStringList adminTables() { return await(m_admin->listTables(schema())); }
 
