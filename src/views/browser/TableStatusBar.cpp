@@ -1,7 +1,7 @@
 #include "views/browser/TableStatusBar.h"
 
 #include "views/components/DividerLine.h"
-#include "views/components/SymbolIcon.h"
+#include "views/components/SymbolPainter.h"
 #include "models/AppSettings.h"
 #include "utilities/TimeFormatter.h"
 
@@ -264,10 +264,10 @@ void TableStatusBar::applyIcons()
 {
     const QColor color = secondaryColor(palette());
     const int size = 16;
-    m_addRow->setIcon(symbolIcon(Symbol::plus, color, size));
-    m_pageSizeButton->setIcon(symbolIcon(Symbol::pageSizeLines, color, size));
-    m_previous->setIcon(symbolIcon(Symbol::chevronLeft, color, size));
-    m_next->setIcon(symbolIcon(Symbol::chevronRight, color, size));
+    m_addRow->setIcon(SymbolPainter::icon(Symbol::plus, color, size));
+    m_pageSizeButton->setIcon(SymbolPainter::icon(Symbol::pageSizeLines, color, size));
+    m_previous->setIcon(SymbolPainter::icon(Symbol::chevronLeft, color, size));
+    m_next->setIcon(SymbolPainter::icon(Symbol::chevronRight, color, size));
 }
 
 void TableStatusBar::resizeEvent(QResizeEvent* event)

@@ -2,7 +2,7 @@
 
 #include "CommandPaletteModel.h"
 #include "views/components/ReadableColor.h"
-#include "PaletteSymbols.h"
+#include "views/components/SymbolPainter.h"
 
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -35,7 +35,7 @@ void CommandPaletteRow::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // The symbol about as tall as a capital letter, centred in its frame.
     const qreal symbolSide = std::min<qreal>(symbolWidth, QFontMetricsF(m_regular).ascent());
     const QRectF symbolFrame(content.left(), content.center().y() + 0.5 - symbolSide / 2, symbolWidth, symbolSide);
-    PaletteSymbols::paint(*painter, symbolFrame, PaletteSymbols::Symbol::tableCells,
+    SymbolPainter::paint(*painter, symbolFrame, Symbol::paletteTable,
                           selected ? selectedText : palette.color(QPalette::PlaceholderText));
 
     QColor otherColor = selected ? selectedText : palette.color(QPalette::WindowText);

@@ -2,7 +2,7 @@
 
 #include "CommandPaletteModel.h"
 #include "CommandPaletteRow.h"
-#include "PaletteSymbols.h"
+#include "views/components/SymbolPainter.h"
 #include "models/AppSettings.h"
 
 #include <QHBoxLayout>
@@ -141,11 +141,11 @@ void CommandPaletteView::applyLook()
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     const int symbolSide = QFontMetrics(font).ascent();
     const qreal ratio = devicePixelRatioF();
-    m_searchSymbol->setPixmap(PaletteSymbols::pixmap(PaletteSymbols::Symbol::magnifyingGlass, secondary, symbolSide, ratio));
-    m_clearButton->setIcon(QIcon(PaletteSymbols::pixmap(PaletteSymbols::Symbol::clearCircle, secondary, symbolSide, ratio)));
+    m_searchSymbol->setPixmap(SymbolPainter::pixmap(Symbol::magnifyingGlass, secondary, symbolSide, ratio));
+    m_clearButton->setIcon(QIcon(SymbolPainter::pixmap(Symbol::clearCircle, secondary, symbolSide, ratio)));
     m_clearButton->setIconSize({symbolSide, symbolSide});
     m_emptySymbol->setPixmap(
-        PaletteSymbols::pixmap(PaletteSymbols::Symbol::magnifyingGlass, secondary, emptySymbolSide, ratio));
+        SymbolPainter::pixmap(Symbol::magnifyingGlass, secondary, emptySymbolSide, ratio));
 }
 
 void CommandPaletteView::changeEvent(QEvent* event)

@@ -1,6 +1,6 @@
 #include "views/components/LoadErrorPanel.h"
 
-#include "views/components/SymbolIcon.h"
+#include "views/components/SymbolPainter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +18,7 @@ LoadErrorPanel::LoadErrorPanel(const QString& titleText, QWidget* parent)
     layout->addStretch();
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(Symbol::warningTriangle, QColor(Qt::red), 48).pixmap(48, 48));
+    symbol->setPixmap(SymbolPainter::icon(Symbol::warningTriangle, QColor(Qt::red), 48).pixmap(48, 48));
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto* title = new QLabel(titleText, this);

@@ -1,7 +1,7 @@
 #include "views/connection/ConnectionRowDelegate.h"
 
 #include "views/components/ReadableColor.h"
-#include "views/components/SymbolIcon.h"
+#include "views/components/SymbolPainter.h"
 #include "views/connection/ConnectionListModel.h"
 
 #include <QPainter>
@@ -97,7 +97,7 @@ void ConnectionRowDelegate::paintHeader(QPainter* painter, const QStyleOptionVie
     painter->translate(QRectF(chevron).center());
     painter->rotate(collapsed ? 0 : 90);
     painter->translate(-QRectF(chevron).center());
-    symbolIcon(Symbol::chevronRight, text, chevronSize).paint(painter, chevron);
+    SymbolPainter::icon(Symbol::chevronRight, text, chevronSize).paint(painter, chevron);
     painter->restore();
 
     const QFont font = pixelFont(option.font, 12, QFont::DemiBold);

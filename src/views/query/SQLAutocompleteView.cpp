@@ -1,7 +1,7 @@
 #include "views/query/SQLAutocompleteView.h"
 
 #include "models/AppSettings.h"
-#include "views/components/SymbolIcon.h"
+#include "views/components/SymbolPainter.h"
 #include "views/query/SecondaryTextColor.h"
 
 #include <QHash>
@@ -61,7 +61,7 @@ QPixmap symbolPixmap(SuggestionType type, const QColor& color, qreal devicePixel
     auto found = drawn.find(key);
     if (found == drawn.end())
         found = drawn.insert(
-            key, symbolIcon(symbol(type), color, symbolSize).pixmap(QSize(symbolSize, symbolSize), devicePixelRatio));
+            key, SymbolPainter::icon(symbol(type), color, symbolSize).pixmap(QSize(symbolSize, symbolSize), devicePixelRatio));
     return *found;
 }
 

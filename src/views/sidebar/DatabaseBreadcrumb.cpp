@@ -1,7 +1,7 @@
 #include "views/sidebar/DatabaseBreadcrumb.h"
 
 #include "views/components/ElidedLabel.h"
-#include "views/sidebar/SidebarSymbols.h"
+#include "views/components/SymbolPainter.h"
 #include "models/AppSettings.h"
 #include "services/DatabaseSession.h"
 
@@ -143,9 +143,9 @@ void DatabaseBreadcrumb::applyLook()
     tertiary.setColor(QPalette::WindowText, tertiaryColor(colours));
     m_separator->setPalette(tertiary);
     const qreal ratio = devicePixelRatioF();
-    m_databaseIcon->setPixmap(SidebarSymbols::database(symbolSize, secondaryColor(colours), ratio));
-    m_schemaIcon->setPixmap(SidebarSymbols::schemaGrid(symbolSize, secondaryColor(colours), ratio));
-    m_chevron->setPixmap(SidebarSymbols::chevronUpDown(chevronSize, secondaryColor(colours), ratio));
+    m_databaseIcon->setPixmap(SymbolPainter::pixmap(Symbol::database, secondaryColor(colours), symbolSize, ratio));
+    m_schemaIcon->setPixmap(SymbolPainter::pixmap(Symbol::schemaGrid, secondaryColor(colours), symbolSize, ratio));
+    m_chevron->setPixmap(SymbolPainter::pixmap(Symbol::chevronUpDown, secondaryColor(colours), chevronSize, ratio));
     refresh();
 }
 
@@ -197,8 +197,8 @@ void DatabaseBreadcrumb::addSection(QMenu& menu, const QString& title, const QSt
                                     const QString& current, void (DatabaseBreadcrumb::*request)(const QString&))
 {
     menu.addSection(title);
-    const QPixmap checkmark = SidebarSymbols::checkmark(symbolSize, palette().color(QPalette::WindowText),
-                                                        devicePixelRatioF());
+    const QPixmap checkmark = SymbolPainter::pixmap(Symbol::checkmark, palette().color(QPalette::WindowText), symbolSize,
+                                                    devicePixelRatioF());
     for (const QString& name : names) {
         QAction* entry = menu.addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         if (name == current)

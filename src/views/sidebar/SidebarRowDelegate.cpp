@@ -1,8 +1,7 @@
 #include "views/sidebar/SidebarRowDelegate.h"
 
 #include "views/components/ReadableColor.h"
-
-#include "views/sidebar/SidebarSymbols.h"
+#include "views/components/SymbolPainter.h"
 #include "views/sidebar/SidebarTableModel.h"
 
 #include <QAbstractItemView>
@@ -100,7 +99,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 const QPixmap& SidebarRowDelegate::tableIcon(qreal devicePixelRatio) const
 {
     if (m_tableIcon.isNull() || m_tableIcon.devicePixelRatio() != devicePixelRatio)
-        m_tableIcon = SidebarSymbols::tableCells(m_look.iconSize, m_look.accent, devicePixelRatio);
+        m_tableIcon = SymbolPainter::pixmap(Symbol::sidebarTable, m_look.accent, m_look.iconSize, devicePixelRatio);
     return m_tableIcon;
 }
 

@@ -8,7 +8,7 @@
 #include "views/components/CloseCircleButton.h"
 #include "views/components/DividerLine.h"
 #include "views/components/ReadableColor.h"
-#include "views/components/SymbolIcon.h"
+#include "views/components/SymbolPainter.h"
 #include "views/structure/ColumnRow.h"
 
 #include <QFontDatabase>
@@ -132,7 +132,7 @@ QWidget* CreateTableDialog::buildContent()
     m_addColumn = new QPushButton(QStringLiteral("Add Column"), content);
     m_addColumn->setFlat(true);
     m_addColumn->setAutoDefault(false);
-    m_addColumn->setIcon(symbolIcon(Symbol::plus, palette().color(QPalette::ButtonText), 12));
+    m_addColumn->setIcon(SymbolPainter::icon(Symbol::plus, palette().color(QPalette::ButtonText), 12));
     connect(m_addColumn, &QPushButton::clicked, this, &CreateTableDialog::addColumn);
     heading->addWidget(m_addColumn);
     columnsGroup->addLayout(heading);

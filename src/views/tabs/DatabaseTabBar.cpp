@@ -1,6 +1,6 @@
 #include "views/tabs/DatabaseTabBar.h"
 
-#include "views/tabs/TabIcon.h"
+#include "views/components/SymbolPainter.h"
 #include "views/tabs/TabModel.h"
 #include "models/AppSettings.h"
 #include "models/EditBuffer.h"
@@ -24,6 +24,22 @@
 namespace vorn {
 
 namespace {
+// The mark of a tab's kind: a terminal, a grid, a framed plus, a page of text.
+Symbol symbolOf(DatabaseTab::Kind kind)
+{
+    switch (kind) {
+    case DatabaseTab::Kind::query:
+        return Symbol::queryTab;
+    case DatabaseTab::Kind::table:
+        return Symbol::tableTab;
+    case DatabaseTab::Kind::newTable:
+        return Symbol::newTableTab;
+    case DatabaseTab::Kind::queryLog:
+        return Symbol::queryLogTab;
+    }
+    return Symbol::queryLogTab;
+}
+
 constexpr int horizontalPadding = 12;
 constexpr int verticalPadding = 8;
 constexpr int partSpacing = 6;
@@ -276,8 +292,8 @@ void DatabaseTabBar::paintButton(QPainter& painter, const Button& button) const
     const QRect tab = buttonRect(button);
     const QRectF iconSquare(tab.left() + horizontalPadding, tab.top() + (tab.height() - sizes.iconSide) / 2,
                             sizes.iconSide, sizes.iconSide);
-    TabIcon::paint(painter, iconSquare, button.tab.kind(),
-                   selected ? m_settings.getAccentColor() : secondaryColour());
+    SymbolPainter::paint(painter, iconSquare, symbolOf(button.tab.kind()),
+                         selected ? m_settings.getAccentColor() : secondaryColour());
 
     painter.setFont(m_model.temporaryTab() == button.tab ? sizes.italicFont : sizes.font);
     painter.setPen(selected ? palette().color(QPalette::WindowText) : secondaryColour());
