@@ -46,14 +46,7 @@ protected:
         statements << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 350) "
                                      "INSERT INTO items SELECT i, 'item ' || i, i % 7 FROM n");
         test::makeSqliteFile(path, statements);
-        Connection connection;
-        connection.id = QUuid::createUuid();
-        connection.name = QStringLiteral("Items");
-        connection.type = DatabaseType::sqlite;
-        connection.filePath = path;
-        connection.createdAt = QDateTime::currentDateTimeUtc();
-        connection.pageSize = 100;
-        return connection;
+        return test::sqliteConnection(path, QStringLiteral("Items"));
     }
 
     TableStatusBar& bar() const { return *browser.view->statusBar(); }

@@ -45,14 +45,7 @@ protected:
         test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"),
                                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                                    "WHERE i < 350) INSERT INTO items SELECT i, 'item ' || i, i % 7 FROM n")});
-        Connection connection;
-        connection.id = QUuid::createUuid();
-        connection.name = QStringLiteral("Items");
-        connection.type = DatabaseType::sqlite;
-        connection.filePath = path;
-        connection.createdAt = QDateTime::currentDateTimeUtc();
-        connection.pageSize = 100;
-        return connection;
+        return test::sqliteConnection(path, QStringLiteral("Items"));
     }
 
     std::optional<TablePageLoad> load(TablePageQuery query = {}) { return test::await(loader.loadPage(std::move(query))); }
