@@ -13,7 +13,7 @@ packages=(
   dbus-daemon gnome-keyring libsecret-tools
   xvfb xauth x11-apps imagemagick
   openssl ca-certificates python3
-  clang libclang-rt-14-dev libpg-query-dev
+  clang libclang-rt-14-dev libpg-query-dev clang-format-14
 )
 
 step "checking which packages are installed"
