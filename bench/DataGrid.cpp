@@ -6,7 +6,7 @@
 // Targets: a 100,000 x 50 page shows (model reset, first sizing, first paint)
 // within 2x the bare view and under 100 ms; select-all under 50 ms; marking
 // every row deleted under 200 ms; no scroll frame over 16 ms in model and
-// delegate; a 1,000 x 500 page of 20-character values sizes its columns in
+// delegate, a jump to the last row included; a 1,000 x 500 page of 20-character values sizes its columns in
 // under 100 ms. The memory the grid adds to the page is printed as well.
 #include "FastestRuns.h"
 #include "models/AppSettings.h"
@@ -239,6 +239,39 @@ void BM_ScrollFrame_Grid(benchmark::State& state)
     scrollFrames(state, *grid);
 }
 
+// A jump from the first row to the last one (as Ctrl+End does) and its paint;
+// each jump starts from the top, moved there and painted untimed.
+void jumpsToLastRow(benchmark::State& state, QTableView& view)
+{
+    const QModelIndex last = view.model()->index(view.model()->rowCount() - 1, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.scrollToTop();
+        view.viewport()->repaint();
+        state.ResumeTiming();
+        view.scrollTo(last);
+        view.viewport()->repaint();
+    }
+    if (view.verticalScrollBar()->value() != view.verticalScrollBar()->maximum())
+        state.SkipWithError("the jump did not reach the last row");
+}
+
+void BM_JumpToLastRow_Bare(benchmark::State& state)
+{
+    QTableView view;
+    styleLikeTheGrid(view);
+    BareModel model(page());
+    view.setModel(&model);
+    showAndPaint(view);
+    jumpsToLastRow(state, view);
+}
+
+void BM_JumpToLastRow_Grid(benchmark::State& state)
+{
+    const auto grid = shownGrid(page());
+    jumpsToLastRow(state, *grid);
+}
+
 void BM_SizeWideColumns_Grid(benchmark::State& state)
 {
     static const QueryResult wide = makePage(1'000, 500, 20);
@@ -332,6 +365,8 @@ int main(int argc, char** argv)
              {"BM_MarkAllDeleted_Grid", BM_MarkAllDeleted_Grid, 10},
              {"BM_ScrollFrame_Bare", BM_ScrollFrame_Bare, 300},
              {"BM_ScrollFrame_Grid", BM_ScrollFrame_Grid, 300},
+             {"BM_JumpToLastRow_Bare", BM_JumpToLastRow_Bare, 20},
+             {"BM_JumpToLastRow_Grid", BM_JumpToLastRow_Grid, 20},
              {"BM_SizeWideColumns_Grid", BM_SizeWideColumns_Grid, 5},
              {"BM_AutoSizeColumn_Grid", BM_AutoSizeColumn_Grid, 3},
          })
@@ -346,6 +381,7 @@ int main(int argc, char** argv)
     printRatio(reporter.fastest, "ShowPage", "target <= 2, grid under 100 ms");
     printRatio(reporter.fastest, "SelectAll", "target: grid under 50 ms");
     printRatio(reporter.fastest, "ScrollFrame", "target: slowest grid frame under 16 ms");
+    printRatio(reporter.fastest, "JumpToLastRow", "target: grid under 16 ms");
     std::cout << "Targets: MarkAllDeleted under 200 ms, SizeWideColumns under 100 ms; AutoSizeColumn over "
               << pageRows << " rows is not timed\n";
     reportMemory();

@@ -39,7 +39,9 @@ public:
 
 // Prints as usual and keeps the fastest repetition of every benchmark that
 // reports each repetition, in its own time unit, by its name and arguments
-// ("rawStepLoopnomutex:1"). Repetitions that failed are left out.
+// ("rawStepLoopnomutex:1"), with the CPU time of that repetition (of every
+// thread, where the benchmark measures the process). Repetitions that failed
+// are left out.
 class FastestRepetitionReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -50,12 +52,29 @@ public:
                 continue;
             const std::string name = run.run_name.function_name + run.run_name.args;
             const auto known = fastest.find(name);
-            if (known == fastest.end() || run.GetAdjustedRealTime() < known->second)
+            if (known == fastest.end() || run.GetAdjustedRealTime() < known->second) {
                 fastest[name] = run.GetAdjustedRealTime();
+                cpuOfFastest[name] = run.GetAdjustedCPUTime();
+            }
         }
     }
 
     std::map<std::string, double> fastest;
+    std::map<std::string, double> cpuOfFastest;
 };
+
+// benchmark::Initialize with the repetitions of all benchmarks run in a
+// random interleaved order, so a busy spell on the machine falls on both
+// sides of a ratio alike.
+inline void initializeInterleaved(int& argc, char** argv)
+{
+    static std::string interleave = "--benchmark_enable_random_interleaving=true";
+    static std::vector<char*> arguments;
+    arguments.assign(argv, argv + argc);
+    arguments.insert(arguments.begin() + 1, interleave.data());
+    arguments.push_back(nullptr);
+    int count = argc + 1;
+    benchmark::Initialize(&count, arguments.data());
+}
 
 }  // namespace vorn::bench

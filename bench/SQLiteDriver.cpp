@@ -1,9 +1,13 @@
 // The SQLite driver's full fetch against a raw sqlite3_step loop over the same
-// file, the memory a 1,000,000-row result holds, and 1,000-row pages.
+// file that reads every value by its type and keeps it, the memory a
+// 1,000,000-row result holds, and 1,000-row pages. Wall and CPU time (of all
+// threads: the driver runs on a worker thread) are both compared; the
+// repetitions run interleaved.
 //
 //   build/bench/bench_SQLiteDriver
 //
-// Targets: executeQuery("SELECT * FROM big") within 1.5x the raw loop, and the
+// Targets: executeQuery("SELECT * FROM big") within 1.2x the raw loop's wall time
+// and 1.5x its CPU time, and the
 // result's memory at most 2 x (UTF-8 bytes of its cells + 8 bytes per cell).
 // The raw loop runs on a default handle and on one opened like the driver's
 // (SQLITE_OPEN_NOMUTEX); both ratios are printed.
@@ -14,6 +18,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <bit>
 #include <iostream>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -109,6 +114,36 @@ std::shared_ptr<SQLite> connectedDriver()
     return driver;
 }
 
+// What a plain program keeps of a result: per cell its type and an 8-byte
+// value (the number itself, or where its text ends), texts in one buffer.
+struct RawRows {
+    std::vector<unsigned char> types;
+    std::vector<qint64> values;
+    std::string text;
+
+    void keep(sqlite3_stmt* statement, int column)
+    {
+        const int type = sqlite3_column_type(statement, column);
+        types.push_back((unsigned char)type);
+        switch (type) {
+        case SQLITE_INTEGER:
+            values.push_back(sqlite3_column_int64(statement, column));
+            break;
+        case SQLITE_FLOAT:
+            values.push_back(std::bit_cast<qint64>(sqlite3_column_double(statement, column)));
+            break;
+        case SQLITE_NULL:
+            values.push_back(0);
+            break;
+        default: {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            text.append(bytes, size_t(sqlite3_column_bytes(statement, column)));
+            values.push_back(qint64(text.size()));
+        }
+        }
+    }
+};
+
 // Argument 1: the handle without per-call locking, as the driver opens it.
 void rawStepLoop(benchmark::State& state)
 {
@@ -117,15 +152,14 @@ void rawStepLoop(benchmark::State& state)
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM big", -1, &statement, nullptr);
         const int columns = sqlite3_column_count(statement);
-        qint64 bytes = 0;
+        RawRows rows;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < columns; ++column) {
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-                bytes += sqlite3_column_bytes(statement, column);
-            }
+            for (int column = 0; column < columns; ++column)
+                rows.keep(statement, column);
         }
         sqlite3_finalize(statement);
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(rows.text.data());
+        benchmark::DoNotOptimize(rows.values.data());
     }
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * bigRowCount);
@@ -155,8 +189,16 @@ void driverPage(benchmark::State& state)
 }
 
 // Repeated, and compared by their fastest repetition: the machine may be shared.
-BENCHMARK(rawStepLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ArgName("nomutex")->Arg(0)->Arg(1);
-BENCHMARK(driverExecuteQuery)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(rawStepLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->ArgName("nomutex")
+    ->Arg(0)
+    ->Arg(1);
+BENCHMARK(driverExecuteQuery)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(driverPage)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(bigRowCount / 2)->Arg(bigRowCount - 1000);
 
 size_t allocatedBytes()
@@ -194,7 +236,7 @@ void reportResultMemory()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::initializeInterleaved(argc, argv);
     bigTablePath();
 
     bench::FastestRepetitionReporter reporter;
@@ -203,8 +245,9 @@ int main(int argc, char** argv)
     for (const char* raw : {"rawStepLoopnomutex:0", "rawStepLoopnomutex:1"}) {
         const auto rawTime = reporter.fastest.find(raw);
         if (rawTime != reporter.fastest.end() && driver != reporter.fastest.end())
-            std::cout << "executeQuery / " << raw << " (fastest repetitions): " << driver->second / rawTime->second
-                      << " (target <= 1.5)\n";
+            std::cout << "executeQuery / " << raw << " (fastest repetitions): wall " << driver->second / rawTime->second
+                      << " (target <= 1.2), CPU of all threads "
+                      << reporter.cpuOfFastest[driver->first] / reporter.cpuOfFastest[raw] << " (target <= 1.5)\n";
     }
 
     reportResultMemory();

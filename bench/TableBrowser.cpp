@@ -1,12 +1,15 @@
-// The table browser opening a 1,000,000-row table and paging to its last
-// page, beside the same LIMIT/OFFSET statements sent through the driver alone.
+// The table browser opening a 1,000,000-row table, laying out and painting it,
+// and paging to its last page, beside the same statements sent through the
+// driver alone.
 //
 //   build/bench/bench_TableBrowser                      (SQLite only)
 //   source /tmp/vorn-servers-NAME/env.sh && scripts/with-keyring.sh build/bench/bench_TableBrowser
 //
 // Target: the browser adds at most 20% to the driver alone (ratio <= 1.2) on
-// each database. The tables are analysed, so the browser's row count is the
-// catalogue estimate it uses by default.
+// each database. One table is analysed, so the browser's row count is the
+// catalogue estimate it uses by default; the other is not, so where the
+// database has no estimate (SQLite, PostgreSQL) the browser counts its rows,
+// and the driver alone sends that count as well.
 #include "FastestRuns.h"
 #include "database/DatabaseDriverFactory.h"
 #include "models/AppSettings.h"
@@ -22,6 +25,7 @@
 #include "views/tabs/TableTabBinding.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <iostream>
@@ -33,7 +37,9 @@ namespace {
 constexpr int bigRowCount = 1'000'000;
 constexpr int pageSize = 100;
 constexpr int lastPage = bigRowCount / pageSize - 1;
-const QString bigTable = QStringLiteral("bench_browser_big");
+const QString analysedTable = QStringLiteral("bench_browser_big");
+const QString unanalysedTable = QStringLiteral("bench_browser_unanalysed");
+constexpr QSize windowSize(1200, 800);
 
 template <typename T>
 QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> settle(QCoro::Task<T> task)
@@ -77,7 +83,7 @@ QTemporaryDir& scratch()
     return folder;
 }
 
-QString fillStatement(DatabaseType type, int first, int last)
+QString fillStatement(DatabaseType type, const QString& bigTable, int first, int last)
 {
     if (type == DatabaseType::postgres) {
         return QStringLiteral("INSERT INTO %1 SELECT i, 'item ' || i, i %% 7 FROM generate_series(%2, %3) AS i")
@@ -92,25 +98,30 @@ QString fillStatement(DatabaseType type, int first, int last)
     return QStringLiteral("INSERT INTO %1 VALUES ").arg(bigTable) + rows.join(u',');
 }
 
-// Creates the big table once per database, through a driver of its own.
-void createBigTable(const Database& database)
+// Creates a big table once per database, through a driver of its own.
+void createBigTable(const Database& database, const QString& bigTable, bool analysed)
 {
     const Connection& c = database.connection;
     std::shared_ptr<DatabaseDriver> driver = DatabaseDriverFactory::createDriver(c.type);
     awaitVoid(driver->connect(c.host, c.port, c.type == DatabaseType::sqlite ? c.filePath.value_or(QString()) : c.database, c.username,
                               database.password, std::nullopt, SSLMode::disable));
     await(driver->executeQuery(QStringLiteral("DROP TABLE IF EXISTS ") + bigTable));
+    // Autovacuum would analyse the table behind the benchmark's back.
+    const QString options =
+        c.type == DatabaseType::postgres && !analysed ? QStringLiteral(" WITH (autovacuum_enabled = false)") : QString();
     await(driver->executeQuery(
-        QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)").arg(bigTable)));
+        QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)").arg(bigTable) + options));
     const int chunk = c.type == DatabaseType::postgres ? bigRowCount : 20'000;
     if (c.type == DatabaseType::sqlite)
         await(driver->executeQuery(QStringLiteral("BEGIN")));
     for (int first = 1; first <= bigRowCount; first += chunk)
-        await(driver->executeQuery(fillStatement(c.type, first, std::min(bigRowCount, first + chunk - 1))));
+        await(driver->executeQuery(fillStatement(c.type, bigTable, first, std::min(bigRowCount, first + chunk - 1))));
     if (c.type == DatabaseType::sqlite)
         await(driver->executeQuery(QStringLiteral("COMMIT")));
-    await(driver->executeQuery(c.type == DatabaseType::mariadb ? QStringLiteral("ANALYZE TABLE ") + bigTable
-                                                                 : QStringLiteral("ANALYZE ") + bigTable));
+    if (analysed) {
+        await(driver->executeQuery(c.type == DatabaseType::mariadb ? QStringLiteral("ANALYZE TABLE ") + bigTable
+                                                                     : QStringLiteral("ANALYZE ") + bigTable));
+    }
     awaitVoid(driver->disconnect());
 }
 
@@ -153,8 +164,16 @@ std::vector<Database> databases()
     return all;
 }
 
-// The browser: a new tab's first load, then the last page.
-void browserOpensAndPagesToTheEnd(benchmark::State& state, Database database)
+void layOutAndPaint(QWidget& view)
+{
+    view.resize(windowSize);
+    view.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(view.grab());
+}
+
+// The browser: a new tab's first load, shown and painted, then the last page.
+void browserOpensAndPagesToTheEnd(benchmark::State& state, Database database, QString bigTable)
 {
     auto session = std::make_shared<DatabaseSession>(database.connection);
     awaitVoid(session->connect());
@@ -172,10 +191,12 @@ void browserOpensAndPagesToTheEnd(benchmark::State& state, Database database)
         const TableTabBinding& binding = view.binding();
         while (binding.isLoading() || !binding.totalRowCount())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        layOutAndPaint(view);
         view.binding().setCurrentPage(lastPage - 1);
         view.nextPage();
         while (binding.isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        layOutAndPaint(view);
         if (binding.errorMessage() || binding.queryResult()->rowCount() != pageSize) {
             state.SkipWithError(binding.errorMessage().value_or(QStringLiteral("short page")).toStdString().c_str());
             return;
@@ -185,8 +206,9 @@ void browserOpensAndPagesToTheEnd(benchmark::State& state, Database database)
     awaitVoid(session->disconnect(false));
 }
 
-// The driver alone: the same two page statements.
-void driverSendsTheSamePages(benchmark::State& state, Database database)
+// The driver alone: the same two page statements, and the exact count where
+// the browser has no estimate to show instead.
+void driverSendsTheSamePages(benchmark::State& state, Database database, QString bigTable, bool counts)
 {
     const Connection& c = database.connection;
     std::shared_ptr<DatabaseDriver> driver = DatabaseDriverFactory::createDriver(c.type);
@@ -200,6 +222,8 @@ void driverSendsTheSamePages(benchmark::State& state, Database database)
                                                          std::nullopt));
         QueryResult last = await(driver->fetchTableData(bigTable, schema, pageSize, lastPage * pageSize, std::nullopt,
                                                         std::nullopt, std::nullopt));
+        if (counts)
+            benchmark::DoNotOptimize(await(driver->executeQuery(QStringLiteral("SELECT COUNT(*) FROM ") + bigTable)));
         benchmark::DoNotOptimize(first.rowCount() + last.rowCount());
     }
     QueryLog::shared().clear();
@@ -221,30 +245,41 @@ int main(int argc, char** argv)
         try {
             if (database.connection.type != DatabaseType::sqlite)
                 awaitVoid(KeychainService::savePassword(database.password, database.connection.id));
-            createBigTable(database);
+            createBigTable(database, analysedTable, true);
+            createBigTable(database, unanalysedTable, false);
             all.push_back(database);
         } catch (const std::exception& error) {
             std::cout << database.name << " left out: " << error.what() << '\n';
         }
     }
+    // The names of every measured pair: database, then "-unanalysed" for the
+    // table without statistics.
+    std::vector<std::string> pairs;
     for (const Database& database : all) {
-        benchmark::RegisterBenchmark(("browser/" + database.name).c_str(), browserOpensAndPagesToTheEnd, database)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5)
-            ->Repetitions(3);
-        benchmark::RegisterBenchmark(("driver/" + database.name).c_str(), driverSendsTheSamePages, database)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5)
-            ->Repetitions(3);
+        const bool hasEstimateAlways = database.connection.type == DatabaseType::mariadb;
+        for (const bool analysed : {true, false}) {
+            const std::string name = database.name + (analysed ? "" : "-unanalysed");
+            const QString table = analysed ? analysedTable : unanalysedTable;
+            pairs.push_back(name);
+            benchmark::RegisterBenchmark(("browser/" + name).c_str(), browserOpensAndPagesToTheEnd, database, table)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5)
+                ->Repetitions(3);
+            benchmark::RegisterBenchmark(("driver/" + name).c_str(), driverSendsTheSamePages, database, table,
+                                         !analysed && !hasEstimateAlways)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5)
+                ->Repetitions(3);
+        }
     }
 
     bench::FastestRepetitionReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Database& database : all) {
-        const auto browser = reporter.fastest.find("browser/" + database.name);
-        const auto driver = reporter.fastest.find("driver/" + database.name);
+    for (const std::string& name : pairs) {
+        const auto browser = reporter.fastest.find("browser/" + name);
+        const auto driver = reporter.fastest.find("driver/" + name);
         if (browser != reporter.fastest.end() && driver != reporter.fastest.end())
-            std::cout << database.name << ": browser / driver alone (fastest repetitions): "
+            std::cout << name << ": browser / driver alone (fastest repetitions): "
                       << browser->second / driver->second << " (target <= 1.2)\n";
     }
     for (const Database& database : all) {
