@@ -1,9 +1,13 @@
 // The MySQL driver's statement and page reads beside a raw Connector/C loop
-// over the same rows, on the MariaDB test server: time, and the memory a
-// whole result holds against mysql_store_result's.
+// over the same rows (mysql_use_result, every cell kept), on the MariaDB test
+// server, the two by turns: wall time and CPU time of all threads (the driver
+// runs on a worker thread), and the memory a whole result holds against
+// mysql_store_result's. Targets: within 1.2x the raw loop's wall time and
+// 1.5x its CPU time; memory within 1x.
 //
 //   scripts/test-servers.sh start DIR && source DIR/env.sh
 //   build/bench/bench_MySQLDriver
+#include "KeptCells.h"
 #include "database/drivers/MySQL.h"
 
 #include <QCoreApplication>
@@ -17,6 +21,7 @@
 #include <mysql.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 
 using namespace vorn;
 
@@ -47,9 +52,6 @@ std::optional<Server> serverFromEnvironment()
 Server server;
 std::shared_ptr<MySQL> driver;
 MYSQL* raw = nullptr;
-
-// The fastest raw and driver run of each comparison, for the ratios at the end.
-std::map<std::string, std::pair<double, double>> bestSeconds;
 
 void fail(const std::string& what)
 {
@@ -114,20 +116,25 @@ QByteArray pageQuery(int page)
     return "SELECT * FROM `big`\nLIMIT " + QByteArray::number(pageSize) + " OFFSET " + QByteArray::number(offset);
 }
 
-// Reads every row the way a client must at least: each cell and its length.
-size_t rawRead(const QByteArray& sql)
+// Reads every row the way a client must at least: each cell and its length,
+// kept.
+bench::KeptCells rawRead(const QByteArray& sql)
 {
     rawExecute(sql);
     MYSQL_RES* result = mysql_use_result(raw);
     const unsigned int columns = mysql_num_fields(result);
-    size_t bytes = 0;
+    bench::KeptCells cells;
     while (MYSQL_ROW row = mysql_fetch_row(result)) {
         const unsigned long* lengths = mysql_fetch_lengths(result);
-        for (unsigned int i = 0; i < columns; ++i)
-            bytes += row[i] ? lengths[i] : 0;
+        for (unsigned int i = 0; i < columns; ++i) {
+            if (row[i])
+                cells.keep(row[i], lengths[i]);
+            else
+                cells.keepNull();
+        }
     }
     mysql_free_result(result);
-    return bytes;
+    return cells;
 }
 
 // The driver's result, or the end of the run with its error (QCoro::waitFor
@@ -166,35 +173,59 @@ QueryResult driverPage(int page)
                                                         std::nullopt, std::nullopt, std::nullopt)));
 }
 
-template <typename Work>
-double secondsFor(Work work)
+// CPU time of the whole process, the driver's worker thread included.
+double processCpuSeconds()
 {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Seconds {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
+template <typename Work>
+Seconds secondsFor(Work work)
+{
+    const double cpu = processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), processCpuSeconds() - cpu};
 }
+
+// The run with the least wall time, and its CPU time.
+Seconds fastestOf(Seconds a, Seconds b)
+{
+    return a.wall <= b.wall ? a : b;
+}
+
+// The fastest raw and driver runs of each comparison, by its name.
+std::map<std::string, std::pair<Seconds, Seconds>> bestSeconds;
 
 // Runs the raw loop and the driver by turns, so that a busy machine slows
 // both alike, and keeps the fastest run of each.
 template <typename RawWork, typename DriverWork>
 void compare(benchmark::State& state, const std::string& name, RawWork rawWork, DriverWork driverWork)
 {
-    double rawBest = 1e9;
-    double driverBest = 1e9;
+    Seconds rawBest, driverBest;
     for (auto _ : state) {
-        rawBest = std::min(rawBest, secondsFor(rawWork));
-        driverBest = std::min(driverBest, secondsFor(driverWork));
+        rawBest = fastestOf(rawBest, secondsFor(rawWork));
+        driverBest = fastestOf(driverBest, secondsFor(driverWork));
     }
     bestSeconds[name] = {rawBest, driverBest};
-    state.counters["raw_ms"] = rawBest * 1000;
-    state.counters["driver_ms"] = driverBest * 1000;
-    state.counters["ratio"] = driverBest / rawBest;
+    state.counters["raw_ms"] = rawBest.wall * 1000;
+    state.counters["driver_ms"] = driverBest.wall * 1000;
+    state.counters["ratio"] = driverBest.wall / rawBest.wall;
+    state.counters["cpu_ratio"] = driverBest.cpu / rawBest.cpu;
 }
 
 void BM_SelectAll(benchmark::State& state)
 {
     compare(
-        state, "SELECT * FROM big", [] { benchmark::DoNotOptimize(rawRead("SELECT * FROM big")); },
+        state, "SELECT * FROM big", [] { benchmark::DoNotOptimize(rawRead("SELECT * FROM big").ends.data()); },
         [] { benchmark::DoNotOptimize(driverRead(QStringLiteral("SELECT * FROM big"))); });
 }
 
@@ -204,7 +235,7 @@ void BM_Pages(benchmark::State& state)
         state, "20 pages of 1000 rows",
         [] {
             for (int page = 0; page < pageCount; ++page)
-                benchmark::DoNotOptimize(rawRead(pageQuery(page)));
+                benchmark::DoNotOptimize(rawRead(pageQuery(page)).ends.data());
         },
         [] {
             for (int page = 0; page < pageCount; ++page)
@@ -236,14 +267,16 @@ void compareMemory()
     mysql_free_result(stored);
 
     std::cout << "Memory for " << rows << " rows: QueryResult " << resultBytes / 1e6 << " MB, mysql_store_result "
-              << storedBytes / 1e6 << " MB, ratio " << double(resultBytes) / double(storedBytes) << " (target <= 2)\n";
+              << storedBytes / 1e6 << " MB, ratio " << double(resultBytes) / double(storedBytes) << " (target <= 1)\n";
 }
 
 void printTimeRatios()
 {
     for (const auto& [what, seconds] : bestSeconds) {
-        std::cout << what << ": driver " << seconds.second * 1000 << " ms, raw " << seconds.first * 1000
-                  << " ms, ratio " << seconds.second / seconds.first << " (target <= 1.5)\n";
+        std::cout << what << ": driver " << seconds.second.wall * 1000 << " ms, raw " << seconds.first.wall * 1000
+                  << " ms, ratio " << seconds.second.wall / seconds.first.wall << " (target <= 1.2); CPU of all threads: driver "
+                  << seconds.second.cpu * 1000 << " ms, raw " << seconds.first.cpu * 1000 << " ms, ratio "
+                  << seconds.second.cpu / seconds.first.cpu << " (target <= 1.5)\n";
     }
 }
 

@@ -1,9 +1,12 @@
 // The PostgreSQL driver reading a million rows and pages of 1,000 rows,
-// beside libpq itself in the same run (single-row mode, every value read).
-// Targets: the full fetch within 1.5x raw libpq; the memory the 1M-row
-// QueryResult holds within 2x PQresultMemorySize() of one whole PGresult of
-// the same query. Needs the test servers (VORN_TEST_PG_*); without them it
+// beside libpq itself in the same run (single-row mode, every value read and
+// kept), the repetitions of both interleaved. Targets: the full fetch within
+// 1.2x raw libpq's wall time and 1.5x its CPU time (all threads); the memory
+// the 1M-row QueryResult holds within 1x PQresultMemorySize() of one whole
+// PGresult of the same query. Needs the test servers (VORN_TEST_PG_*); without them it
 // says so and exits.
+#include "FastestRuns.h"
+#include "KeptCells.h"
 #include "database/drivers/PostgreSQL.h"
 
 #include <QCoreApplication>
@@ -83,24 +86,26 @@ void ensureTable()
     PQfinish(connection);
 }
 
-// Reads every value of a statement's rows as the driver does: text results,
-// one row at a time.
-qint64 rawFetch(PGconn* connection, const QByteArray& sql)
+// Reads and keeps every value of a statement's rows as the driver does: text
+// results, one row at a time.
+bench::KeptCells rawFetch(PGconn* connection, const QByteArray& sql)
 {
-    qint64 bytes = 0;
+    bench::KeptCells cells;
     PQsendQueryParams(connection, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     PQsetSingleRowMode(connection);
     while (PGresult* result = PQgetResult(connection)) {
         const int rows = PQntuples(result), columns = PQnfields(result);
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
-                if (!PQgetisnull(result, row, column))
-                    bytes += PQgetlength(result, row, column) + PQgetvalue(result, row, column)[0];
+                if (PQgetisnull(result, row, column))
+                    cells.keepNull();
+                else
+                    cells.keep(PQgetvalue(result, row, column), size_t(PQgetlength(result, row, column)));
             }
         }
         PQclear(result);
     }
-    return bytes;
+    return cells;
 }
 
 template <typename T>
@@ -181,7 +186,7 @@ void BM_RawLibpqFullFetch(benchmark::State& state)
     PGconn* connection = rawConnection();
     const double cpu = processCpuSeconds();
     for (auto _ : state)
-        benchmark::DoNotOptimize(rawFetch(connection, fullQuery));
+        benchmark::DoNotOptimize(rawFetch(connection, fullQuery).ends.data());
     countProcessCpu(state, cpu);
     PQfinish(connection);
 }
@@ -224,7 +229,7 @@ void BM_RawLibpqPage(benchmark::State& state)
     PGconn* connection = rawConnection();
     const QByteArray sql = pageQuery(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(rawFetch(connection, sql));
+        benchmark::DoNotOptimize(rawFetch(connection, sql).ends.data());
     PQfinish(connection);
 }
 BENCHMARK(BM_RawLibpqPage)->Apply(pageSettings);
@@ -302,7 +307,7 @@ int main(int argc, char** argv)
                      "(VORN_TEST_PG_* is not set)\n";
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
+    bench::initializeInterleaved(argc, argv);
     ensureTable();
 
     const MemoryFigures memory = measureMemory();
@@ -310,7 +315,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     for (const std::string statistic : {"min", "median"}) {
-        std::cout << "\nDriver / raw libpq, " << statistic << " of the repetitions (target: full fetch within 1.5x):\n";
+        std::cout << "\nDriver / raw libpq, " << statistic << " of the repetitions (target: full fetch within 1.2x wall, 1.5x CPU):\n";
         const std::string driver = "BM_DriverFullFetch/iterations:1/repeats:7/real_time_" + statistic;
         const std::string raw = "BM_RawLibpqFullFetch/iterations:1/repeats:7/real_time_" + statistic;
         printRatio(reporter, "full fetch, wall time", driver, raw);
@@ -322,7 +327,7 @@ int main(int argc, char** argv)
         }
     }
     std::cout << "(a page of the driver also reads the table's columns first, as the table browser needs)\n";
-    std::cout << "\nMemory of the 1M-row result (target: within 2x):\n"
+    std::cout << "\nMemory of the 1M-row result (target: within 1x):\n"
               << "  whole PGresult (PQresultMemorySize): " << memory.pgResultBytes / 1048576.0 << " MiB\n"
               << "  QueryResult (allocator in-use bytes): " << memory.queryResultBytes / 1048576.0 << " MiB\n"
               << "  ratio: " << double(memory.queryResultBytes) / double(memory.pgResultBytes) << "x\n";

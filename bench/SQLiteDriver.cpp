@@ -8,7 +8,7 @@
 //
 // Targets: executeQuery("SELECT * FROM big") within 1.2x the raw loop's wall time
 // and 1.5x its CPU time, and the
-// result's memory at most 2 x (UTF-8 bytes of its cells + 8 bytes per cell).
+// result's memory at most 1.2 x (UTF-8 bytes of its cells + 8 bytes per cell).
 // The raw loop runs on a default handle and on one opened like the driver's
 // (SQLITE_OPEN_NOMUTEX); both ratios are printed.
 #include "FastestRuns.h"
@@ -227,7 +227,7 @@ void reportResultMemory()
     const double payload = double(utf8Bytes + 8 * cells);
     std::cout << "QueryResult of " << result.rowCount() << " rows: " << qint64(held) << " bytes held; cells: " << utf8Bytes
               << " UTF-8 bytes in " << cells << " cells; held / (UTF-8 bytes + 8 per cell) = " << held / payload
-              << " (target <= 2)\n";
+              << " (target <= 1.2)\n";
     QueryLog::shared().clear();
 }
 

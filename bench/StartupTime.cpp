@@ -1,93 +1,31 @@
-// Time from process start to the first database window shown, with its table
-// list loaded, for the demo shop database; beside a bare Qt window (a table
-// view and a text editor) started the same way. Each run is a fresh process
-// of this program on the offscreen platform, in a child mode that prints one
-// line once its window is up. Target: Vorn within 2x of the bare window.
-#include "app/DatabaseWindow.h"
-#include "app/VornApp.h"
-#include "models/AppSettings.h"
-#include "utilities/PreferencesStore.h"
-#include "views/sidebar/DatabaseSidebarView.h"
-#include "views/window/MainDatabaseView.h"
-#include "views/sidebar/SidebarTableModel.h"
-
-#include <QApplication>
+// Time from process start to the first window mapped and painted, for the
+// real vorn executable opening the demo shop database, beside a minimal Qt
+// program showing a table view (bench_startup_minimal_table_window). Both run
+// on a private Xvfb display this program starts, one fresh process a run, the
+// two interleaved. The window is found as X maps it; it counts as painted when
+// its pixels differ from the black root behind it, and as settled at its last
+// change before half a second without one (Vorn's table list included).
+// Target: Vorn within 2x of the minimal program.
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QMainWindow>
-#include <QPlainTextEdit>
+#include <QFile>
 #include <QProcess>
-#include <QSplitter>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWindow>
-#include <benchmark/benchmark.h>
-#include <cstdio>
+#include <QThread>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <sqlite3.h>
-
-using namespace vorn;
+#include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
-const char* const vornMode = "--child-vorn";
-const char* const bareMode = "--child-bare";
-const char* const shownLine = "shown";
-
-// Polls until ready() holds, then reports and ends the child; gives up after
-// half a minute.
-int runUntil(QApplication& application, std::function<bool()> ready)
-{
-    QTimer::singleShot(30000, &application, [&] { application.exit(1); });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &application, [&] {
-        if (!ready())
-            return;
-        std::fputs(shownLine, stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-        application.exit(0);
-    });
-    poll.start(1);
-    return application.exec();
-}
-
-bool isShown(QWidget* window)
-{
-    return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
-}
-
-int runVorn(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    PreferencesStore::setFilePath(QString::fromLocal8Bit(argv[3]));
-    VornApp app(AppSettings::shared());
-    app.start({QStringLiteral("vorn"), QString::fromLocal8Bit(argv[2])});
-    return runUntil(application, [&] {
-        const QList<DatabaseWindow*> windows = app.databaseWindows();
-        return !windows.isEmpty() && isShown(windows.first())
-            && windows.first()->mainView().sidebar().tableModel().rowCount() > 0;
-    });
-}
-
-int runBare(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QMainWindow window;
-    QStandardItemModel model(4, 3);
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 3; ++column)
-            model.setItem(row, column, new QStandardItem(QString::number(row * 3 + column)));
-    }
-    auto* splitter = new QSplitter(&window);
-    auto* table = new QTableView(splitter);
-    table->setModel(&model);
-    new QPlainTextEdit(QStringLiteral("SELECT * FROM customers"), splitter);
-    window.setCentralWidget(splitter);
-    window.resize(1200, 800);
-    window.show();
-    return runUntil(application, [&] { return isShown(&window); });
-}
+constexpr int runsPerProgram = 15;
+constexpr qint64 quietNanoseconds = 500'000'000;
+constexpr qint64 giveUpNanoseconds = 30'000'000'000;
 
 void makeDemoDatabase(const QString& path)
 {
@@ -108,83 +46,213 @@ void makeDemoDatabase(const QString& path)
     sqlite3_close(db);
 }
 
-struct Runs {
-    double seconds = 0;
-    qint64 count = 0;
-    double mean() const { return count ? seconds / double(count) : 0; }
-};
-Runs vornRuns;
-Runs bareRuns;
-
-QTemporaryDir& workFolder()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-void measureStartup(benchmark::State& state, QStringList arguments, Runs& runs)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (auto _ : state) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setStandardErrorFile(QProcess::nullDevice());
-        QElapsedTimer clock;
-        clock.start();
-        child.start(QCoreApplication::applicationFilePath(), arguments);
-        while (!child.canReadLine() && child.waitForReadyRead(10000)) {
+// A private X server with a black root, and this program's connection to it,
+// told of every window mapped on the root.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        for (int number = 90; number < 200 && !m_connection; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_name = QStringLiteral(":%1").arg(number);
+            m_server.setProgram(QStringLiteral("Xvfb"));
+            m_server.setArguments({m_name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-br")});
+            m_server.setStandardOutputFile(QProcess::nullDevice());
+            m_server.setStandardErrorFile(QProcess::nullDevice());
+            m_server.start();
+            if (!m_server.waitForStarted())
+                return;
+            for (int attempt = 0; attempt < 100 && !m_connection; ++attempt) {
+                QThread::msleep(50);
+                xcb_connection_t* connection = xcb_connect(m_name.toLatin1().constData(), nullptr);
+                if (!xcb_connection_has_error(connection))
+                    m_connection = connection;
+                else
+                    xcb_disconnect(connection);
+                if (m_server.state() != QProcess::Running)
+                    break;
+            }
+            if (!m_connection) {
+                m_server.kill();
+                m_server.waitForFinished();
+            }
         }
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        if (child.readLine().trimmed() != shownLine) {
-            state.SkipWithError("the child did not show its window");
-            break;
-        }
-        child.waitForFinished(10000);
-        state.SetIterationTime(seconds);
-        runs.seconds += seconds;
-        ++runs.count;
+        if (!m_connection)
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
     }
+
+    ~VirtualDisplay()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_server.terminate();
+        m_server.waitForFinished();
+    }
+
+    bool isReady() const { return m_connection != nullptr; }
+    const QString& name() const { return m_name; }
+
+    void forgetPendingEvents()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
+
+    // A top-level window that has been mapped since last asked, if any.
+    std::optional<xcb_window_t> mappedWindow()
+    {
+        std::optional<xcb_window_t> found;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                if (!map->override_redirect && map->event == m_root && !found)
+                    found = map->window;
+            }
+            std::free(event);
+        }
+        return found;
+    }
+
+    // The window's pixels, empty once it is gone.
+    std::vector<uint8_t> pixels(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        if (!geometry)
+            return {};
+        const auto cookie =
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u);
+        std::free(geometry);
+        xcb_get_image_reply_t* image = xcb_get_image_reply(m_connection, cookie, nullptr);
+        if (!image)
+            return {};
+        const uint8_t* data = xcb_get_image_data(image);
+        std::vector<uint8_t> bytes(data, data + xcb_get_image_data_length(image));
+        std::free(image);
+        return bytes;
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+struct Startup {
+    double painted = 0;  // seconds to the first painted pixels
+    double settled = 0;  // seconds to the last change before a quiet spell
+};
+
+std::optional<Startup> measure(VirtualDisplay& display, const QString& program, const QStringList& arguments,
+                               const QProcessEnvironment& environment)
+{
+    display.forgetPendingEvents();
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, arguments);
+    std::optional<xcb_window_t> window;
+    std::optional<Startup> startup;
+    std::vector<uint8_t> last;
+    qint64 lastChange = 0;
+    while (clock.nsecsElapsed() < giveUpNanoseconds && child.state() != QProcess::NotRunning) {
+        QThread::usleep(window ? 5000 : 1000);
+        if (!window) {
+            window = display.mappedWindow();
+            continue;
+        }
+        std::vector<uint8_t> now = display.pixels(*window);
+        const qint64 elapsed = clock.nsecsElapsed();
+        if (now.empty())
+            break;
+        if (!startup) {
+            if (std::all_of(now.begin(), now.end(), [](uint8_t byte) { return byte == 0; }))
+                continue;
+            startup = Startup{double(elapsed) / 1e9, double(elapsed) / 1e9};
+        } else if (now != last) {
+            startup->settled = double(elapsed) / 1e9;
+        }
+        if (now != last)
+            lastChange = elapsed;
+        else if (elapsed - lastChange > quietNanoseconds)
+            break;
+        last = std::move(now);
+    }
+    child.kill();
+    child.waitForFinished();
+    return startup;
 }
 
-void BM_StartupVornDemoDatabase(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    const QString demo = workFolder().filePath(QStringLiteral("vorn-demo.db"));
-    if (!QFile::exists(demo))
-        makeDemoDatabase(demo);
-    measureStartup(state,
-                   {QString::fromLatin1(vornMode), demo, workFolder().filePath(QStringLiteral("preferences.conf"))},
-                   vornRuns);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
-BENCHMARK(BM_StartupVornDemoDatabase)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// Baseline: a bare Qt window with a table and a text editor.
-void BM_StartupBareQtWindow(benchmark::State& state)
-{
-    measureStartup(state, {QString::fromLatin1(bareMode)}, bareRuns);
-}
-BENCHMARK(BM_StartupBareQtWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+struct Samples {
+    std::vector<double> painted;
+    std::vector<double> settled;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && qstrcmp(argv[1], vornMode) == 0)
-        return runVorn(argc, argv);
-    if (argc >= 2 && qstrcmp(argv[1], bareMode) == 0)
-        return runBare(argc, argv);
-
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (vornRuns.count && bareRuns.count) {
-        const double ratio = vornRuns.mean() / bareRuns.mean();
-        const QString summary = QStringLiteral("Startup to window shown: Vorn %1 ms, bare Qt window %2 ms, ratio %3 "
-                                               "(target 2.00 or less)\n")
-                                    .arg(QString::number(vornRuns.mean() * 1e3, 'f', 1),
-                                         QString::number(bareRuns.mean() * 1e3, 'f', 1), QString::number(ratio, 'f', 2));
-        std::fputs(summary.toUtf8().constData(), stdout);
+    VirtualDisplay display;
+    if (!display.isReady()) {
+        std::cerr << "Xvfb could not be started (apt-get install xvfb)\n";
+        return 1;
     }
+    QTemporaryDir home;
+    const QString demo = home.filePath(QStringLiteral("vorn-demo.db"));
+    makeDemoDatabase(demo);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    // Vorn's preferences and data go to a folder of the run's own.
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        environment.insert(QString::fromLatin1(variable), folder);
+    }
+
+    Samples vorn, minimal;
+    for (int run = 0; run < runsPerProgram; ++run) {
+        for (const bool isVorn : {run % 2 == 0, run % 2 != 0}) {
+            const auto startup = isVorn ? measure(display, QStringLiteral(VORN_EXECUTABLE), {demo}, environment)
+                                        : measure(display, QStringLiteral(MINIMAL_TABLE_WINDOW_EXECUTABLE), {}, environment);
+            if (!startup) {
+                std::cerr << (isVorn ? "vorn" : "the minimal table window") << " showed no painted window\n";
+                return 1;
+            }
+            Samples& samples = isVorn ? vorn : minimal;
+            samples.painted.push_back(startup->painted);
+            samples.settled.push_back(startup->settled);
+        }
+    }
+    const auto report = [](const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
+        const double fastest = *std::min_element(ours.begin(), ours.end());
+        const double baseline = *std::min_element(theirs.begin(), theirs.end());
+        std::cout << what << ": vorn fastest " << fastest * 1e3 << " ms, median " << median(ours) * 1e3
+                  << " ms; minimal table window fastest " << baseline * 1e3 << " ms, median " << median(theirs) * 1e3
+                  << " ms; ratio fastest " << fastest / baseline << ", median " << median(ours) / median(theirs)
+                  << " (target 2 or less)\n";
+    };
+    std::cout << runsPerProgram << " interleaved runs of each program on Xvfb " << display.name().toStdString() << '\n';
+    report("First window painted", vorn.painted, minimal.painted);
+    report("Window settled (last paint)", vorn.settled, minimal.settled);
     return 0;
 }
