@@ -28,26 +28,24 @@ QString normalForm(const QString& text)
     return isOneUnitPerCharacter(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
 
-// A matching item while the matches are ranked. Sorting moves only small
-// records that hold the score, the start of the order key (the item's NFC
-// form) and the match's ordinal; the rest of each match waits by ordinal,
-// made while its item is at hand.
+// A matching item while the matches are ranked: a small record of its score,
+// the start of its order key (the item's NFC form), its index among the items
+// and its number among the matches, which places its matched offsets in one
+// shared list (a query's length each). Keys that are not kept with the items
+// wait apart, by ownKey.
 constexpr qsizetype keyStartWords = 6;  // 24 units: the whole key of most names
 
 struct Candidate {
     qint64 score;
     std::array<quint64, keyStartWords> keyStart;  // the key's first units in code-point order, 4 a word
-    qsizetype ordinal;
-};
-struct CandidateDetails {
-    QString item;
-    QString key;
-    QList<qint64> offsets;
+    qsizetype index;
+    qint32 match;
+    qint32 ownKey;  // into the keys made for the ranking; -1: the key is kept with the items
 };
 
-Candidate makeCandidate(qint64 score, qsizetype ordinal, const QString& key)
+Candidate makeCandidate(qint64 score, qsizetype index, QStringView key, qint32 match = 0, qint32 ownKey = -1)
 {
-    Candidate candidate{score, {}, ordinal};
+    Candidate candidate{score, {}, index, match, ownKey};
     for (qsizetype unit = 0; unit < 4 * keyStartWords; ++unit) {
         const quint64 rank = unit < key.size() ? codePointRank(key[unit].unicode()) : 0;
         candidate.keyStart[size_t(unit / 4)] = candidate.keyStart[size_t(unit / 4)] << 16 | rank;
@@ -55,26 +53,18 @@ Candidate makeCandidate(qint64 score, qsizetype ordinal, const QString& key)
     return candidate;
 }
 
-// By score, then key, then the items' order: first by score and the start
-// of the key, comparing records only, then each run that ties on both (keys
-// longer than the start) by the whole key.
-void rank(std::vector<Candidate>& candidates, const std::vector<CandidateDetails>& details)
+// By score, then key, then the items' order; the whole key is compared only
+// where score and key start tie. keyOf(candidate) gives a candidate's key.
+template <class KeyOf>
+auto rankOrder(KeyOf keyOf)
 {
-    const auto precedesByStart = [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.score, a.keyStart) < std::tie(b.score, b.keyStart);
-    };
-    const auto precedesByKey = [&details](const Candidate& a, const Candidate& b) {
-        if (const int order = compareByCodePoints(details[size_t(a.ordinal)].key, details[size_t(b.ordinal)].key))
+    return [keyOf](const Candidate& a, const Candidate& b) {
+        if (std::tie(a.score, a.keyStart) != std::tie(b.score, b.keyStart))
+            return std::tie(a.score, a.keyStart) < std::tie(b.score, b.keyStart);
+        if (const int order = compareByCodePoints(keyOf(a), keyOf(b)))
             return order < 0;
-        return a.ordinal < b.ordinal;
+        return a.index < b.index;
     };
-    std::sort(candidates.begin(), candidates.end(), precedesByStart);
-    for (auto run = candidates.begin(); run != candidates.end();) {
-        const auto runEnd = std::upper_bound(run, candidates.end(), *run, precedesByStart);
-        if (runEnd - run > 1)
-            std::sort(run, runEnd, precedesByKey);
-        run = runEnd;
-    }
 }
 
 // The rules of a match over characters compared by same(item offset, query
@@ -164,11 +154,14 @@ QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const QStrin
             matches.append({item, 0, {}});
         return matches;
     }
-    // Each item is folded in turn and its key made only when it matches.
+    // Each item is folded in turn; a key of its own is made only for a
+    // matching item that NFC changes.
     return rankedMatches(
         characters(query, caseSensitive), items,
         [&](qsizetype index) { return characters(items[index], caseSensitive); },
-        [&](qsizetype index) { return normalForm(items[index]); });
+        [&](qsizetype index) -> const QString* {
+            return isOneUnitPerCharacter(items[index]) ? &items[index] : nullptr;
+        });
 }
 
 QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const PreparedItems& items)
@@ -178,7 +171,7 @@ QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const Prepar
     return rankedMatches(
         characters(query, items.m_caseSensitive), items.m_items,
         [&](qsizetype index) -> const Characters& { return items.m_compared[size_t(index)]; },
-        [&](qsizetype index) -> const QString& { return items.m_keys[size_t(index)]; });
+        [&](qsizetype index) -> const QString* { return &items.m_keys[size_t(index)]; });
 }
 
 QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const PreparedItems& items, qsizetype limit)
@@ -195,47 +188,48 @@ QList<FuzzySearch::Match> FuzzySearch::search(const QString& query, const Prepar
         if (const auto score = fuzzyMatch(folded, items.m_compared[size_t(index)], offsets))
             candidates.push_back(makeCandidate(*score, index, items.m_keys[size_t(index)]));
     }
-    const auto precedes = [&items](const Candidate& a, const Candidate& b) {
-        if (std::tie(a.score, a.keyStart) != std::tie(b.score, b.keyStart))
-            return std::tie(a.score, a.keyStart) < std::tie(b.score, b.keyStart);
-        if (const int order = compareByCodePoints(items.m_keys[size_t(a.ordinal)], items.m_keys[size_t(b.ordinal)]))
-            return order < 0;
-        return a.ordinal < b.ordinal;
-    };
+    const auto precedes =
+        rankOrder([&items](const Candidate& candidate) -> QStringView { return items.m_keys[size_t(candidate.index)]; });
     const auto kept = candidates.begin() + std::min(qsizetype(candidates.size()), std::max<qsizetype>(limit, 0));
     std::partial_sort(candidates.begin(), kept, candidates.end(), precedes);
 
     QList<Match> matches;
     for (auto candidate = candidates.begin(); candidate != kept; ++candidate) {
         offsets.clear();
-        fuzzyMatch(folded, items.m_compared[size_t(candidate->ordinal)], offsets);
-        matches.append({items.m_items[candidate->ordinal], candidate->score, QList<qint64>(offsets.begin(), offsets.end())});
+        fuzzyMatch(folded, items.m_compared[size_t(candidate->index)], offsets);
+        matches.append({items.m_items[candidate->index], candidate->score, QList<qint64>(offsets.begin(), offsets.end())});
     }
     return matches;
 }
 
-template <class Compared, class Key>
+template <class Compared, class KeptKey>
 QList<FuzzySearch::Match> FuzzySearch::rankedMatches(const Characters& query, const QStringList& items,
-                                                     Compared compared, Key key)
+                                                     Compared compared, KeptKey keptKey)
 {
     std::vector<Candidate> candidates;
-    std::vector<CandidateDetails> details;
-    std::vector<qint64> offsets;
+    std::vector<QString> ownKeys;
+    std::vector<qint64> offsets;  // a query's length for each candidate, in the order they matched
     for (qsizetype index = 0; index < items.size(); ++index) {
-        offsets.clear();
         if (const auto score = fuzzyMatch(query, compared(index), offsets)) {
-            QString itemKey = key(index);
-            candidates.push_back(makeCandidate(*score, qsizetype(details.size()), itemKey));
-            details.push_back({items[index], std::move(itemKey), QList<qint64>(offsets.begin(), offsets.end())});
+            const auto match = qint32(candidates.size());
+            if (const QString* key = keptKey(index)) {
+                candidates.push_back(makeCandidate(*score, index, *key, match));
+            } else {
+                ownKeys.push_back(normalForm(items[index]));
+                candidates.push_back(makeCandidate(*score, index, ownKeys.back(), match, qint32(ownKeys.size() - 1)));
+            }
         }
     }
-    rank(candidates, details);
+    std::sort(candidates.begin(), candidates.end(), rankOrder([&](const Candidate& candidate) -> QStringView {
+                  return candidate.ownKey < 0 ? *keptKey(candidate.index) : ownKeys[size_t(candidate.ownKey)];
+              }));
 
+    const qsizetype length = query.size();
     QList<Match> matches;
     matches.reserve(qsizetype(candidates.size()));
     for (const Candidate& candidate : candidates) {
-        CandidateDetails& match = details[size_t(candidate.ordinal)];
-        matches.append({std::move(match.item), candidate.score, std::move(match.offsets)});
+        const auto first = offsets.begin() + qsizetype(candidate.match) * length;
+        matches.append({items[candidate.index], candidate.score, QList<qint64>(first, first + length)});
     }
     return matches;
 }

@@ -69,9 +69,11 @@ public:
 private:
     static Characters characters(const QString& text, bool caseSensitive);
     // The ranked matches of items; compared(index) gives an item's compared
-    // form, key(index) its order key.
-    template <class Compared, class Key>
-    static QList<Match> rankedMatches(const Characters& query, const QStringList& items, Compared compared, Key key);
+    // form, keptKey(index) its order key where one is kept (else null: the
+    // key is made from the item).
+    template <class Compared, class KeptKey>
+    static QList<Match> rankedMatches(const Characters& query, const QStringList& items, Compared compared,
+                                      KeptKey keptKey);
     // The item's score against the query, its matched offsets appended to
     // offsets; none (and offsets as they were) when it does not match.
     static std::optional<qint64> fuzzyMatch(const Characters& query, const Characters& item, std::vector<qint64>& offsets);
