@@ -1,11 +1,17 @@
 #include "DatabaseWindow.h"
 
+#include "utilities/PreferencesStore.h"
 #include "views/window/MainDatabaseView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 
 namespace vorn {
+
+namespace {
+// Where the last database window was and how large, for the next one.
+const QString geometryKey = QStringLiteral("MainDatabaseWindow");
+}  // namespace
 
 DatabaseWindow::DatabaseWindow(const QUuid& sessionId, std::shared_ptr<DatabaseSession> session,
                                ConnectionManager& connectionManager, AppSettings& settings,
@@ -17,9 +23,11 @@ DatabaseWindow::DatabaseWindow(const QUuid& sessionId, std::shared_ptr<DatabaseS
     setObjectName(QStringLiteral("database"));
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(m_mainView);
-    resize(1200, 800);
+    if (!restoreGeometry(PreferencesStore::open()->value(geometryKey).toByteArray()))
+        resize(1200, 800);
     setWindowTitle(m_mainView->title());
     connect(m_mainView, &MainDatabaseView::titleChanged, this, [this] { setWindowTitle(m_mainView->title()); });
+    connect(m_mainView, &MainDatabaseView::closeCancelled, this, &DatabaseWindow::closeCancelled);
 }
 
 DatabaseWindow* DatabaseWindow::active()
@@ -44,9 +52,16 @@ EditBuffer& DatabaseWindow::editBuffer() const
 
 void DatabaseWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_mainView->mustAskBeforeClosing()) {
+        event->ignore();
+        m_mainView->askBeforeClosing([this] { close(); });
+        return;
+    }
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        Q_EMIT closed(m_sessionId);
+    if (!event->isAccepted())
+        return;
+    PreferencesStore::open()->setValue(geometryKey, saveGeometry());
+    Q_EMIT closed(m_sessionId);
 }
 
 }  // namespace vorn

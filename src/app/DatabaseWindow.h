@@ -15,7 +15,9 @@ class MainDatabaseView;
 class SidebarSelection;
 
 // The window of one open session (objectName "database"), titled after its
-// connection. It deletes itself once closed.
+// connection. It deletes itself once closed; closing it with work pending asks
+// first. It opens where the last one closed ("MainDatabaseWindow"), else at
+// 1200 x 800.
 class DatabaseWindow : public QMainWindow {
     Q_OBJECT
 
@@ -35,6 +37,8 @@ public:
 
 Q_SIGNALS:
     void closed(const QUuid& sessionId);
+    // A close was answered with Cancel: the window and its edits stay.
+    void closeCancelled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

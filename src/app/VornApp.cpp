@@ -8,8 +8,10 @@
 #include "services/ConnectionManager.h"
 #include "services/DatabaseSession.h"
 #include "services/KeychainService.h"
+#include "views/settings/SettingsView.h"
 
 #include <QFileInfo>
+#include <QLayout>
 #include <QTimer>
 
 namespace vorn {
@@ -27,6 +29,8 @@ VornApp::VornApp(AppSettings& settings, QObject* parent)
     , m_connectionWindow(std::make_unique<ConnectionWindow>(*m_connectionManager))
 {
     KeychainService::installAsPasswordReader();
+    m_connectionWindow->layout()->setMenuBar(
+        new AppMenuBar(AppMenuBar::WindowKind::connection, menuCommands(), m_connectionWindow.get()));
     connect(m_connectionWindow.get(), &ConnectionWindow::openRequested, this, &VornApp::openConnection);
     connect(m_connectionWindow.get(), &ConnectionWindow::closeRequested, this, &VornApp::connectionWindowCloseRequested);
     connect(&m_settings, &AppSettings::appearanceModeChanged, this,
@@ -37,6 +41,7 @@ VornApp::~VornApp()
 {
     for (const QPointer<DatabaseWindow>& window : std::as_const(m_databaseWindows))
         delete window.data();
+    delete m_settingsWindow.data();
 }
 
 void VornApp::start(const QStringList& arguments)
@@ -66,7 +71,9 @@ DatabaseWindow* VornApp::openConnection(const Connection& connection)
     m_appState->addSession(sessionId, session);
     auto* window = new DatabaseWindow(sessionId, session, *m_connectionManager, m_settings,
                                       [this, sessionId] { disconnectSession(sessionId); });
+    window->setMenuBar(new AppMenuBar(AppMenuBar::WindowKind::database, menuCommands(), window));
     connect(window, &DatabaseWindow::closed, this, &VornApp::databaseWindowClosed);
+    connect(window, &DatabaseWindow::closeCancelled, this, [this] { m_quitting = false; });
     m_databaseWindows.insert(sessionId, window);
     window->show();
     QTimer::singleShot(100, this, [this] {
@@ -129,8 +136,54 @@ void VornApp::databaseWindowClosed(const QUuid& sessionId)
 {
     m_databaseWindows.remove(sessionId);
     endSession(sessionId);
-    if (databaseWindows().isEmpty())
+    if (m_quitting)
+        QTimer::singleShot(0, this, &VornApp::closeWindowsForQuit);
+    else if (databaseWindows().isEmpty())
         bringConnectionWindowForward();
+}
+
+AppMenuBar::Commands VornApp::menuCommands()
+{
+    return {[this] { showSettings(); }, [this] { quit(); }};
+}
+
+SettingsView* VornApp::settingsWindow() const
+{
+    return m_settingsWindow;
+}
+
+void VornApp::showSettings()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = new SettingsView(m_settings);
+    if (m_settingsWindow->isMinimized())
+        m_settingsWindow->showNormal();
+    else
+        m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void VornApp::quit()
+{
+    m_quitting = true;
+    closeWindowsForQuit();
+}
+
+void VornApp::closeWindowsForQuit()
+{
+    if (!m_quitting)
+        return;
+    for (DatabaseWindow* window : databaseWindows()) {
+        // A window that asks first goes on with the quit from its answer.
+        if (!window->close())
+            return;
+    }
+    m_quitting = false;
+    if (m_settingsWindow)
+        m_settingsWindow->close();
+    m_connectionWindow->hide();
+    Q_EMIT quitRequested();
 }
 
 void VornApp::connectionWindowCloseRequested()

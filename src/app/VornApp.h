@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppMenuBar.h"
 #include "models/Connection.h"
 
 #include <QCoro/QCoroTask>
@@ -18,11 +19,13 @@ class AppState;
 class ConnectionManager;
 class ConnectionWindow;
 class DatabaseWindow;
+class SettingsView;
 
 // The application: the connection window, one database window per open
 // session, and the rules between them. The connection window hides while a
 // database window is open and comes back when the last one closes; closing it
 // with no database window open quits, as there is no dock to return from.
+// The settings window is one for the application and outlives sessions.
 class VornApp : public QObject {
     Q_OBJECT
 
@@ -47,6 +50,14 @@ public:
     ConnectionManager& connectionManager() const { return *m_connectionManager; }
     ConnectionWindow& connectionWindow() const { return *m_connectionWindow; }
     QList<DatabaseWindow*> databaseWindows() const;
+    // The open settings window, else null.
+    SettingsView* settingsWindow() const;
+
+    // Shows the settings window, or brings the open one forward.
+    void showSettings();
+    // Closes every database window as its close button does, then the
+    // others, and asks to quit (quitRequested). A window's Cancel stops it.
+    void quit();
 
 Q_SIGNALS:
     void quitRequested();
@@ -59,6 +70,8 @@ private:
     void databaseWindowClosed(const QUuid& sessionId);
     void connectionWindowCloseRequested();
     void bringConnectionWindowForward();
+    void closeWindowsForQuit();
+    AppMenuBar::Commands menuCommands();
 
     AppSettings& m_settings;
     AppState* m_appState;
@@ -66,6 +79,8 @@ private:
     std::unique_ptr<ConnectionWindow> m_connectionWindow;
     QHash<QUuid, QPointer<DatabaseWindow>> m_databaseWindows;
     QSet<QUuid> m_endingSessions;
+    QPointer<SettingsView> m_settingsWindow;
+    bool m_quitting = false;
 };
 
 }  // namespace vorn

@@ -15,6 +15,7 @@ public:
     explicit RowNumberHeaderView(DataGridModel* model, QWidget* parent = nullptr);
 
     void setRowFont(const QFont& font);
+    const QFont& rowFont() const { return m_font; }
     void setAlternatingRows(bool on);
 
     // 50 pixels, wider (up to 80) for long row numbers.

@@ -465,10 +465,61 @@ void MainDatabaseView::closeAfterFailedConnection()
 
 void MainDatabaseView::closeSelectedTabOrWindow()
 {
-    if (const std::optional<DatabaseTab> selected = m_tabModel->selectedTab())
+    if (const std::optional<DatabaseTab> selected = m_tabModel->selectedTab()) {
         m_tabModel->closeTab(*selected);
-    else if (m_tabModel->openTabs().isEmpty() && m_onDisconnect)
+        return;
+    }
+    if (!m_tabModel->openTabs().isEmpty() || !m_onDisconnect)
+        return;
+    if (mustAskBeforeClosing())
+        askBeforeClosing(m_onDisconnect);
+    else
         m_onDisconnect();
+}
+
+bool MainDatabaseView::mustAskBeforeClosing()
+{
+    if (m_discardConfirmed)
+        return false;
+    // Edits still held by a grid or a tab count as pending from here on.
+    m_editBuffer->requestPendingEdits();
+    const QHash<QString, TableTabState>& states = m_tabModel->tableStates();
+    return m_editBuffer->hasChanges()
+        || std::any_of(states.cbegin(), states.cend(), [](const TableTabState& state) { return state.hasUnsavedEdits; });
+}
+
+QMessageBox* MainDatabaseView::windowCloseQuestion() const
+{
+    return m_windowCloseQuestion;
+}
+
+void MainDatabaseView::askBeforeClosing(std::function<void()> close)
+{
+    if (m_windowCloseQuestion) {
+        m_windowCloseQuestion->raise();
+        return;
+    }
+    int count = m_editBuffer->changeCount();
+    if (count == 0) {
+        for (const TableTabState& state : m_tabModel->tableStates())
+            count += state.hasUnsavedEdits ? std::max(state.changeCount, 1) : 0;
+    }
+    const QString message = QStringLiteral("This window has ") + QString::number(count)
+        + QStringLiteral(" uncommitted change") + (count == 1 ? QString() : QStringLiteral("s"))
+        + QStringLiteral(". Do you want to discard them and close the window?");
+    m_windowCloseQuestion = makeAlert(this, QStringLiteral("Unsaved Changes"), message);
+    QPushButton* discard = addDiscardOrKeep(m_windowCloseQuestion, QStringLiteral("Discard Changes"));
+    connect(m_windowCloseQuestion, &QMessageBox::buttonClicked, this,
+            [this, discard, close = std::move(close)](QAbstractButton* button) {
+                if (button != discard) {
+                    Q_EMIT closeCancelled();
+                    return;
+                }
+                m_discardConfirmed = true;
+                // After the question has gone: closing runs on an event of its own.
+                QTimer::singleShot(0, this, close);
+            });
+    m_windowCloseQuestion->open();
 }
 
 }  // namespace vorn

@@ -97,8 +97,19 @@ public:
     CommandPaletteOverlay* commandPaletteOverlay() const;
 
     // The window's commands behind its shortcuts.
-    // Closes the selected tab; with no tab open, ends the session.
+    // Closes the selected tab; with no tab open, ends the session (asking
+    // first when that would discard work).
     void closeSelectedTabOrWindow();
+    // Whether closing the window must ask first: edits are pending or a table
+    // tab holds local edits, and no earlier question was answered with
+    // Discard Changes.
+    bool mustAskBeforeClosing();
+    // Asks "Unsaved Changes"; Discard Changes runs close, Cancel keeps
+    // everything and announces closeCancelled(). An open question is raised
+    // instead of asked again.
+    void askBeforeClosing(std::function<void()> close);
+    // The open "Unsaved Changes" question of the window, else null.
+    QMessageBox* windowCloseQuestion() const;
     // Reloads the page of the selected table tab; other tabs are left alone.
     void refreshCurrentTab();
     // Shows or hides the sidebar at once.
@@ -111,6 +122,7 @@ public:
 Q_SIGNALS:
     void titleChanged();
     void commandPaletteRequested();
+    void closeCancelled();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -157,6 +169,8 @@ private:
     QPointer<QMessageBox> m_connectionError;
     QPointer<QMessageBox> m_closeWarning;
     QPointer<QMessageBox> m_switchWarning;
+    QPointer<QMessageBox> m_windowCloseQuestion;
+    bool m_discardConfirmed = false;
     QPointer<CommandPaletteOverlay> m_commandPaletteOverlay;
     bool m_wasShown = false;
 };
