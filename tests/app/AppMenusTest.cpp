@@ -214,6 +214,19 @@ TEST_F(AppMenusTest, QuitClosesEveryWindowAndAWindowsCancelStopsIt)
     EXPECT_FALSE(connectionWindow().isVisible());
 }
 
+TEST_F(AppMenusTest, TheConnectionWindowsKeysStartTheFlowAndQuit)
+{
+    QSignalSpy quit(app.get(), &VornApp::quitRequested);
+    activate(connectionWindow());
+    QTest::keyClick(&connectionWindow(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_NE(connectionWindow().selectionView().openFlowPage(), nullptr);
+    EXPECT_EQ(connectionWindow().selectionView().openFlowPage()->objectName(), QStringLiteral("typeChooser"));
+
+    QTest::keyClick(&connectionWindow(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_FALSE(connectionWindow().isVisible());
+}
+
 TEST_F(AppMenusTest, ClosingAWindowWithWorkPendingAsksAndKeepsItOnCancel)
 {
     struct Case {
