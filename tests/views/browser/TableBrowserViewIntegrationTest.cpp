@@ -142,8 +142,10 @@ TEST_P(TableBrowserServerTest, AFilterAppliedWhileTheOldCountRunsGetsItsOwnCount
     AppSettings::shared().setUseEstimatedRowCount(true);
     m_browser->view = m_browser->makeView(m_table);
     TableBrowserView& view = *m_browser->view;
-    QSignalSpy loads(&view, &TableBrowserView::loadFinished);
-    ASSERT_TRUE(loads.wait(10000));
+    // The first page can arrive before the view's constructor returns (both
+    // reads done on the driver's thread before they are awaited): wait on the
+    // loading state, not on a signal that may already have been sent.
+    ASSERT_TRUE(m_browser->waitForLoad());
     // The unfiltered table's count is still on its way.
     view.setWhereClause(QStringLiteral("qty = 3"));
     view.applyFilterExpression();
@@ -168,8 +170,7 @@ TEST_P(TableBrowserServerTest, TheEstimateServesWhenAllowedAndNoWhereTextIsSet)
 TEST_P(TableBrowserServerTest, ATabClosedWhileItsPageLoadsEndsQuietly)
 {
     m_browser->view = m_browser->makeView(m_table);
-    QSignalSpy loads(m_browser->view.get(), &TableBrowserView::loadFinished);
-    ASSERT_TRUE(loads.wait(10000));
+    ASSERT_TRUE(m_browser->waitForLoad());
     const QString slow = isPostgres() ? QStringLiteral("(SELECT pg_sleep(0.3)) IS NOT NULL")
                                       : QStringLiteral("(SELECT SLEEP(0.3)) = 0");
     m_browser->view->setWhereClause(slow);
