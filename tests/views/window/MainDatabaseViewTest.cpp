@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace vorn {
@@ -431,7 +432,8 @@ TEST_F(MainDatabaseViewTest, ReturnAndEscapeKeepTheWorkAQuestionWouldDiscard)
 
     for (const Question& question : questions) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-            SCOPED_TRACE(QTest::toString(key));
+            const std::unique_ptr<char[]> keyName(QTest::toString(key));  // QTest hands over the text
+            SCOPED_TRACE(keyName.get());
             question.ask(*view);
             QMessageBox* alert = waitForAlert(*view, QString::fromLatin1(question.title));
             ASSERT_NE(alert, nullptr);
