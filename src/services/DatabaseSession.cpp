@@ -84,6 +84,39 @@ QCoro::Task<QString> loadPasswordOrEmpty(QUuid id)
 
 }  // namespace
 
+const QString DatabaseSession::openTransactionMessage = QStringLiteral(
+    "A transaction is open on this connection. Commit or roll it back first; the changes were not sent.");
+const QString DatabaseSession::queryRunningMessage =
+    QStringLiteral("A query is running on this connection. Wait for it to finish; the changes were not sent.");
+const QString DatabaseSession::lostWhileRunningMessage = QStringLiteral(
+    "The connection was lost while the statement ran; it may or may not have taken effect and was not sent "
+    "again. The connection has been re-established.");
+const QString DatabaseSession::connectionReplacedMessage = QStringLiteral(
+    "The connection was re-established; settings made on the old connection (SET, USE, temporary tables) are "
+    "gone. The statement was not sent: run it again.");
+const QString DatabaseSession::commitRunningMessage =
+    QStringLiteral("Changes are being committed on this connection. Wait for the commit to finish; the "
+                   "statement was not sent.");
+
+class DatabaseSession::UserStatementScope {
+public:
+    explicit UserStatementScope(DatabaseSession* session) : m_session(session)
+    {
+        if (++m_session->m_runningUserStatements == 1)
+            Q_EMIT m_session->isRunningUserStatementChanged();
+    }
+    ~UserStatementScope()
+    {
+        if (m_session && --m_session->m_runningUserStatements == 0)
+            Q_EMIT m_session->isRunningUserStatementChanged();
+    }
+    UserStatementScope(const UserStatementScope&) = delete;
+    UserStatementScope& operator=(const UserStatementScope&) = delete;
+
+private:
+    QPointer<DatabaseSession> m_session;
+};
+
 DatabaseSession::DatabaseSession(Connection connection, QObject* parent)
     : QObject(parent), m_connection(std::move(connection))
 {
@@ -247,6 +280,7 @@ QCoro::Task<void> DatabaseSession::connect()
             setFailure(failure);
             setIsConnected(false);
         } else {
+            ++m_connectionNumber;
             setIsConnected(true);
             co_await loadMetadata(generation);
             if (!self)
@@ -424,8 +458,10 @@ QCoro::Task<void> DatabaseSession::attemptReconnect(std::shared_ptr<DatabaseDriv
     co_await driver->reconnect();
     if (!self)
         co_return;
-    if (driver == m_driver)
+    if (driver == m_driver) {
+        ++m_connectionNumber;
         setIsConnected(driver->isConnected());
+    }
     qCInfo(databaseSessionLog) << "Reconnection successful";
 }
 
@@ -541,6 +577,94 @@ QCoro::Task<std::optional<qint64>> DatabaseSession::estimatedRowCount(QString ta
     return withAutoReconnect<std::optional<qint64>>(std::move(operation), OperationKind::read);
 }
 
+std::optional<QString> DatabaseSession::commitRefusal() const
+{
+    if (isRunningUserStatement())
+        return queryRunningMessage;
+    if (m_driver && m_driver->isConnected() && m_driver->isInTransaction())
+        return openTransactionMessage;
+    return std::nullopt;
+}
+
+QCoro::Task<QueryResult> DatabaseSession::executeUserQuery(QString sql)
+{
+    const std::shared_ptr<DatabaseDriver> driver = m_driver;
+    if (!driver)
+        throw DatabaseError::notConnected();
+    if (m_isCommitting)
+        throw DatabaseError::queryFailed(commitRunningMessage);
+    const UserStatementScope running(this);
+    QCoro::Task<QueryResult> statement = sendUserStatement(driver, std::move(sql));
+    co_return co_await std::move(statement);
+}
+
+QCoro::Task<QueryResult> DatabaseSession::sendUserStatement(std::shared_ptr<DatabaseDriver> driver, QString sql)
+{
+    const QPointer<DatabaseSession> self(this);
+    const bool endsTransaction = isRollback(sql);
+    if (endsTransaction)
+        m_transactionLost = false;
+    if (!driver->isConnected() && !endsTransaction && driver->isInTransaction())
+        m_transactionLost = true;
+    if (!endsTransaction && m_transactionLost)
+        throw lostTransactionError();
+
+    if (!driver->isConnected()) {
+        co_await attemptReconnect(driver);
+        if (!self || driver != m_driver)
+            throw DatabaseError::notConnected();
+    }
+    // What the user set on the connection their last statement used is gone
+    // from this one; said once. A ROLLBACK is harmless anywhere.
+    const bool replaced = m_userStatementConnection && *m_userStatementConnection != m_connectionNumber;
+    m_userStatementConnection = m_connectionNumber;
+    if (replaced && !endsTransaction)
+        throw DatabaseError::queryFailed(connectionReplacedMessage);
+
+    const quint64 generation = m_generation;
+    const bool startedInTransaction = driver->isInTransaction();
+    std::exception_ptr failure;
+    try {
+        co_return co_await driver->executeQuery(sql);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || driver != m_driver || generation != m_generation || !isConnectionLostError(failure, driver.get()))
+        std::rethrow_exception(failure);
+    // A transaction the connection took with it stays lost until ROLLBACK.
+    if (!endsTransaction && (startedInTransaction || driver->isInTransaction())) {
+        m_transactionLost = true;
+        std::rethrow_exception(failure);
+    }
+    co_await reconnectAfterLoss(driver, failure);
+    if (self)
+        m_userStatementConnection = m_connectionNumber;
+    throw DatabaseError::queryFailed(lostWhileRunningMessage);
+}
+
+// The statement is not sent again, but the next one finds a connection.
+QCoro::Task<void> DatabaseSession::reconnectAfterLoss(std::shared_ptr<DatabaseDriver> driver, std::exception_ptr loss)
+{
+    const QPointer<DatabaseSession> self(this);
+    qCWarning(databaseSessionLog).noquote()
+        << QStringLiteral("Connection lost, attempting reconnect: ") + errorDescription(loss);
+    std::exception_ptr reconnectFailure;
+    try {
+        co_await attemptReconnect(driver);
+    } catch (...) {
+        reconnectFailure = std::current_exception();
+    }
+    if (!reconnectFailure)
+        co_return;
+    if (self && driver == m_driver)
+        setIsConnected(false);
+    QString text = lostWhileRunningMessage;
+    text.chop(QStringLiteral(" The connection has been re-established.").size());
+    throw DatabaseError::queryFailed(text + QStringLiteral(" Reconnecting failed: ")
+                                         + errorDescription(reconnectFailure),
+                                     ErrorKind::connection);
+}
+
 DatabaseFeatures DatabaseSession::supportedFeatures() const
 {
     return m_driver ? m_driver->supportedFeatures() : DatabaseFeatures();
@@ -604,6 +728,11 @@ std::optional<QString> DatabaseSession::buildDeleteStatement(const QString& tabl
 StatementRunner sessionStatementRunner(std::shared_ptr<DatabaseSession> session)
 {
     return [session](QString sql) { return session->executeQuery(std::move(sql)); };
+}
+
+StatementRunner userStatementRunner(std::shared_ptr<DatabaseSession> session)
+{
+    return [session](QString sql) { return session->executeUserQuery(std::move(sql)); };
 }
 
 }  // namespace vorn

@@ -38,6 +38,7 @@ class DatabaseSession : public QObject {
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isCommitting READ isCommitting NOTIFY isCommittingChanged)
+    Q_PROPERTY(bool isRunningUserStatement READ isRunningUserStatement NOTIFY isRunningUserStatementChanged)
 
 public:
     explicit DatabaseSession(Connection connection, QObject* parent = nullptr);
@@ -83,6 +84,36 @@ public:
     // None while another commit holds the lock.
     std::optional<CommitLock> tryLockCommit();
     bool isCommitting() const { return m_isCommitting; }
+
+    // Why a commit of pending edits must not start now, or none: a
+    // transaction is open on the connection (the commit would join it or end
+    // it), or a query tab's statement is still running. A commit refused
+    // sends nothing and keeps its edits.
+    std::optional<QString> commitRefusal() const;
+    static const QString openTransactionMessage;
+    static const QString queryRunningMessage;
+
+    // The query tab's road for the user's own SQL: runs one statement, as
+    // typed, and records it in the query log. Unlike executeQuery() it never
+    // sends a statement twice and never sends one silently on a new
+    // connection:
+    // - a statement whose connection is lost while it runs is not sent
+    //   again; the session reconnects and it fails with lostWhileRunningMessage;
+    // - when the connection was replaced (any reconnect of the window) since
+    //   the last statement of this road, the statement is not sent and fails
+    //   with connectionReplacedMessage; the next one is sent;
+    // - inside a transaction whose connection was lost, statements fail until
+    //   a ROLLBACK;
+    // - while a commit of pending edits runs, it is not sent.
+    // Without a driver it throws DatabaseError::notConnected. Server errors
+    // (a statement cancelled on the server among them) come back unchanged
+    // and the connection stays as it is.
+    QCoro::Task<QueryResult> executeUserQuery(QString sql);
+    // True while a statement of executeUserQuery() has not ended.
+    bool isRunningUserStatement() const { return m_runningUserStatements > 0; }
+    static const QString lostWhileRunningMessage;
+    static const QString connectionReplacedMessage;
+    static const QString commitRunningMessage;
 
     // The driver of the last connect(); none before the first.
     std::shared_ptr<DatabaseDriver> databaseDriver() const { return m_driver; }
@@ -135,6 +166,7 @@ Q_SIGNALS:
     void errorMessageChanged();
     void isLoadingChanged();
     void isCommittingChanged();
+    void isRunningUserStatementChanged();
 
 private:
     void setIsConnected(bool value);
@@ -167,6 +199,10 @@ private:
 
     void endCommit();
     bool isConnectionLostError(const std::exception_ptr& error, const DatabaseDriver* driver) const;
+    // Raises and lowers the count of running user statements.
+    class UserStatementScope;
+    QCoro::Task<QueryResult> sendUserStatement(std::shared_ptr<DatabaseDriver> driver, QString sql);
+    QCoro::Task<void> reconnectAfterLoss(std::shared_ptr<DatabaseDriver> driver, std::exception_ptr loss);
     QCoro::Task<void> attemptReconnect(std::shared_ptr<DatabaseDriver> driver);
     template <typename T, typename Operation>
     QCoro::Task<T> withAutoReconnect(Operation operation, OperationKind kind);
@@ -189,10 +225,18 @@ private:
     // ROLLBACK has been sent since: statements are refused, so none of a
     // transaction's statements runs on a new connection on its own.
     bool m_transactionLost = false;
+    // Counts the connections the session's driver has made; each connect
+    // and reconnect is a new one, without what was set on the old one.
+    quint64 m_connectionNumber = 0;
+    // The connection the last user statement was sent on; none before the first.
+    std::optional<quint64> m_userStatementConnection;
+    int m_runningUserStatements = 0;
 };
 
 // Runs statements through the session, reconnecting as its operations do;
 // the runner keeps the session alive.
 StatementRunner sessionStatementRunner(std::shared_ptr<DatabaseSession> session);
+// Runs the user's statements through executeUserQuery(); keeps the session alive.
+StatementRunner userStatementRunner(std::shared_ptr<DatabaseSession> session);
 
 }  // namespace vorn

@@ -25,9 +25,6 @@ TableCommitOutcome failure(QString message, std::optional<QString> sql)
 
 }  // namespace
 
-const QString TableEditCommit::openTransactionMessage = QStringLiteral(
-    "A transaction is open on this connection. Commit or roll it back first; the changes were not sent.");
-
 QString TableEditCommit::batchText(const QList<EditStatements>& plan)
 {
     QStringList texts;
@@ -51,8 +48,8 @@ QCoro::Task<TableCommitOutcome> TableEditCommit::commit(std::shared_ptr<Database
     const QString batch = batchText(plan);
     if (!driver)
         co_return failure(databaseErrorMessage(DatabaseError::notConnected()), batch);
-    if (driver->isConnected() && driver->isInTransaction())
-        co_return failure(openTransactionMessage, batch);
+    if (const std::optional<QString> refusal = session->commitRefusal())
+        co_return failure(*refusal, batch);
 
     const StatementRunner run = sessionStatementRunner(session);
     co_await EditCommitter::rollBackIgnoringFailure(run);

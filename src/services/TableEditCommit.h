@@ -33,7 +33,8 @@ struct TableCommitOutcome {
 // "COMMIT". The first failing statement rolls everything back. An UPDATE or
 // DELETE that changes no row, or without a primary key more than one, fails
 // like a failing statement. While a transaction begun elsewhere on the
-// connection (in a query tab) is open, nothing is sent: the leading
+// connection (in a query tab) is open, or a query tab's statement runs,
+// nothing is sent (DatabaseSession::commitRefusal()): the leading
 // "ROLLBACK" would throw that work away.
 class TableEditCommit {
 public:
@@ -42,8 +43,6 @@ public:
 
     // The statements joined by a semicolon and a blank line.
     static QString batchText(const QList<EditStatements>& plan);
-
-    static const QString openTransactionMessage;
 };
 
 }  // namespace vorn

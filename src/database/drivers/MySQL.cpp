@@ -268,7 +268,12 @@ QString MySQL::pageQuery(const QString& table, int limit, int offset, const std:
                          const std::optional<SortDirection>& sortDirection,
                          const std::optional<QString>& whereClause) const
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + builder().quoteIdentifier(table);
+    // Named in the connected database: a USE typed in a query tab moves the
+    // connection's default database, never a table tab's page.
+    QString source = builder().quoteIdentifier(table);
+    if (!m_currentDatabase.isEmpty())
+        source = builder().quoteIdentifier(m_currentDatabase) + QLatin1Char('.') + source;
+    QString sql = QStringLiteral("SELECT * FROM ") + source;
     if (whereClause && !whereClause->isEmpty())
         sql += QStringLiteral("\nWHERE ") + *whereClause;
     if (sortColumn && sortDirection) {

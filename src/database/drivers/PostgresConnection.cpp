@@ -7,8 +7,10 @@
 #include "database/PostgresError.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <chrono>
+#include <cstring>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -222,6 +224,22 @@ void discardCopyData(PGconn* connection)
         PQfreemem(buffer);
 }
 
+// COMMIT or END, after any blanks and comments.
+bool isCommit(const QByteArray& sql)
+{
+    static const QRegularExpression commit(
+        QStringLiteral("^(?:\\s+|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*(?:COMMIT|END)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return commit.match(QString::fromUtf8(sql)).hasMatch();
+}
+
+// In a transaction where a statement failed, the server answers COMMIT
+// without an error, by rolling back.
+bool commitRolledBack(const QByteArray& sql, const PGresult* result)
+{
+    return std::strcmp(PQcmdStatus(const_cast<PGresult*>(result)), "ROLLBACK") == 0 && isCommit(sql);
+}
+
 class BusyScope {
 public:
     explicit BusyScope(std::atomic<bool>& busy) : m_busy(busy) { m_busy = true; }
@@ -289,6 +307,7 @@ QueryResult PostgresConnection::execute(const QByteArray& sql, const QList<QByte
 
     PostgresResultBuilder builder;
     ResultHandle firstError;
+    bool rolledBack = false;
     while (PGresult* next = PQgetResult(m_connection)) {
         ResultHandle result(next);
         switch (PQresultStatus(next)) {
@@ -301,6 +320,7 @@ QueryResult PostgresConnection::execute(const QByteArray& sql, const QList<QByte
             if (!firstError) {
                 builder.addRows(next);
                 builder.finish(next);
+                rolledBack = rolledBack || commitRolledBack(sql, next);
             }
             break;
         case PGRES_COPY_OUT: discardCopyData(m_connection); break;
@@ -317,6 +337,10 @@ QueryResult PostgresConnection::execute(const QByteArray& sql, const QList<QByte
     updateState();
     if (firstError)
         throw statementError(m_connection, firstError.get());
+    if (rolledBack)
+        throw DatabaseError::queryFailed(
+            QStringLiteral("The transaction was rolled back, not committed: a statement in it had failed."),
+            ErrorKind::server);
     return builder.take(double(timer.nsecsElapsed()) / 1e9);
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "DriverWorker.h"
 #include "database/DatabaseDriver.h"
 #include "database/DatabaseError.h"
 
-#include <QHash>
+#include <memory>
 #include <optional>
-
-struct sqlite3;
 
 namespace vorn {
 
-// The driver for SQLite files. The library is called synchronously on the
-// GUI thread: nothing here suspends, the coroutines only hand back results.
+class SQLiteConnection;
+
+// The driver for SQLite files. Every library call runs on the driver's own
+// worker thread, one at a time in submission order; the coroutines resume on
+// the GUI thread, which a long statement never blocks. A disconnect, a
+// reconnect or the driver's end interrupts the statement that runs.
+//
 // Every statement except the open-time settings and the row estimate is
-// recorded in QueryLog::shared().
-class SQLite : public DatabaseDriver {
+// recorded in QueryLog::shared(). When the driver is held by a
+// std::shared_ptr, every operation keeps it alive until it ends.
+class SQLite : public DatabaseDriver, public std::enable_shared_from_this<SQLite> {
 public:
     SQLite();
     ~SQLite() override;
@@ -50,27 +55,19 @@ public:
     SqlDialect dialect() const override { return SqlDialect::sqlite; }
 
 private:
-    // How much of the SQL text a statement may use: all of it, or only the
-    // first statement with anything after it ignored.
-    enum class StatementText { firstStatementOnly, wholeText };
+    QCoro::Task<void> open(QString path);
+    QCoro::Task<void> closeConnection();
+    // Runs `job` on the connection on the worker thread, then records the
+    // statements it ran; without a connection it throws notConnected.
+    template <typename Job>
+    auto onWorker(Job job) -> QCoro::Task<std::invoke_result_t<Job, SQLiteConnection&>>;
 
-    void open(const QString& path);
-    void closeHandle();
-    void requireHandle() const;
-    void executeSimpleStatement(const QString& sql);
-    // Runs one statement, recording it in the query log.
-    QueryResult runStatement(const QString& sql, StatementText textUse);
-    QList<ColumnInfo> readTableColumns(const QString& table);
-    QHash<QString, QString> readForeignKeys(const QString& table);
-    QList<IndexInfo> readTableIndexes(const QString& table);
-    QStringList readIndexColumns(const QString& indexName);
-    std::optional<qint64> readRowEstimate(const QString& table);
-    // The library's error of the last failed call, with `prefix` before its message.
-    DatabaseError libraryError(const QString& prefix = {}) const;
-
-    sqlite3* m_db = nullptr;
+    std::shared_ptr<SQLiteConnection> m_connection;
     std::optional<QString> m_filePath;
     bool m_inTransactionWhenClosed = false;
+    // Last, so it is destroyed first: its destructor waits for the jobs that
+    // are still queued, which use only what they captured.
+    DriverWorker m_worker;
 };
 
 }  // namespace vorn

@@ -571,7 +571,9 @@ TEST_F(MySQLCatalogueTest, PagesWithSortFilterLimitAndOffset)
     const QueryResult page = await(m_catalogue->fetchTableData(QStringLiteral("a`b"), std::nullopt, 2, 1,
                                                                QStringLiteral("name"), SortDirection::descending,
                                                                QStringLiteral("id > 0")));
-    EXPECT_EQ(lastLogEntry().query, "SELECT * FROM `a``b`\nWHERE id > 0\nORDER BY `name` DESC\nLIMIT 2 OFFSET 1");
+    // The page names the connected database: a USE elsewhere never moves it.
+    EXPECT_EQ(lastLogEntry().query, QStringLiteral("SELECT * FROM ") + quoted(m_database)
+                                        + QStringLiteral(".`a``b`\nWHERE id > 0\nORDER BY `name` DESC\nLIMIT 2 OFFSET 1"));
     ASSERT_EQ(page.rowCount(), 2);
     ASSERT_EQ(page.columnCount(), 7);
     EXPECT_EQ(page.columns[1].name, "name");
@@ -583,7 +585,7 @@ TEST_F(MySQLCatalogueTest, PagesWithSortFilterLimitAndOffset)
 
     await(m_catalogue->fetchTableData(QStringLiteral("plain"), std::nullopt, 50, 0, QStringLiteral("id"), std::nullopt,
                                       QString()));
-    EXPECT_EQ(lastLogEntry().query, "SELECT * FROM `plain`\nLIMIT 50 OFFSET 0");
+    EXPECT_EQ(lastLogEntry().query, QStringLiteral("SELECT * FROM ") + quoted(m_database) + QStringLiteral(".`plain`\nLIMIT 50 OFFSET 0"));
 
     const DatabaseError missing = awaitFailure(
         m_catalogue->fetchTableData(QStringLiteral("missing"), std::nullopt, 10, 0, std::nullopt, std::nullopt, std::nullopt));

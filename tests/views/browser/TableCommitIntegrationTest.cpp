@@ -647,7 +647,7 @@ TEST_P(TableCommitIntegrationTest, ATransactionOpenOnTheSessionMakesTheCommitRef
 
     ASSERT_TRUE(commit(view));
 
-    EXPECT_EQ(view.commitError(), TableEditCommit::openTransactionMessage);
+    EXPECT_EQ(view.commitError(), DatabaseSession::openTransactionMessage);
     EXPECT_TRUE(view.showCommitErrorAlert());
     EXPECT_TRUE(logged().isEmpty()) << logged().join('\n').toStdString();
     EXPECT_TRUE(m_browser->session->databaseDriver()->isInTransaction());
