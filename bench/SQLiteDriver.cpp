@@ -10,12 +10,16 @@
 // and 1.5x its CPU time, and the
 // result's memory at most 1.2 x (UTF-8 bytes of its cells + 8 bytes per cell).
 // The raw loop runs on a default handle and on one opened like the driver's
-// (SQLITE_OPEN_NOMUTEX); both ratios are printed.
+// (SQLITE_OPEN_NOMUTEX); both ratios are printed. The driver reads on its
+// worker thread: the longest stall of the GUI thread's event loop during the
+// fetch is printed too (target: under a frame, 16.7 ms).
 #include "FastestRuns.h"
 #include "database/drivers/SQLite.h"
 #include "database/QueryLog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <bit>
@@ -231,6 +235,26 @@ void reportResultMemory()
     QueryLog::shared().clear();
 }
 
+// A 1 ms timer on the GUI thread while the fetch runs: the longest gap
+// between its ticks is the longest time the event loop could not run.
+void reportGuiThreadStall()
+{
+    const auto driver = connectedDriver();
+    QElapsedTimer clock;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, clock.nsecsElapsed()); clock.restart(); });
+    clock.start();
+    ticker.start();
+    const QueryResult result = await(driver->executeQuery(fullFetch));
+    longestGap = std::max(longestGap, clock.nsecsElapsed());
+    ticker.stop();
+    std::cout << "Longest GUI-thread stall during the " << result.rowCount() << "-row fetch: " << double(longestGap) / 1e6
+              << " ms (target < 16.7, one frame)\n";
+    QueryLog::shared().clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -250,6 +274,7 @@ int main(int argc, char** argv)
                       << reporter.cpuOfFastest[driver->first] / reporter.cpuOfFastest[raw] << " (target <= 1.5)\n";
     }
 
+    reportGuiThreadStall();
     reportResultMemory();
     benchmark::Shutdown();
     return 0;

@@ -37,8 +37,8 @@ template <typename Job>
 auto SQLite::onWorker(Job job) -> QCoro::Task<std::invoke_result_t<Job, SQLiteConnection&>>
 {
     using Result = std::invoke_result_t<Job, SQLiteConnection&>;
-    // A driver held by a shared_ptr stays alive until the job is back.
-    const std::shared_ptr<SQLite> self = weak_from_this().lock();
+    // Nothing of the driver is used once the job is back, so the driver may
+    // end meanwhile, which interrupts the job.
     const std::shared_ptr<SQLiteConnection> connection = m_connection;
     if (!connection)
         throw DatabaseError::notConnected();

@@ -18,7 +18,8 @@ class SQLiteConnection;
 //
 // Every statement except the open-time settings and the row estimate is
 // recorded in QueryLog::shared(). When the driver is held by a
-// std::shared_ptr, every operation keeps it alive until it ends.
+// std::shared_ptr, connecting and disconnecting keep it alive until they
+// end; the statements and reads do not need it once they are sent.
 class SQLite : public DatabaseDriver, public std::enable_shared_from_this<SQLite> {
 public:
     SQLite();

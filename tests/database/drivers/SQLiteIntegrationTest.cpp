@@ -2,12 +2,15 @@
 #include "database/drivers/SQLite.h"
 #include "database/QueryLog.h"
 #include "support/AwaitTask.h"
+#include "support/FollowedTask.h"
 #include "support/TestEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -712,3 +715,106 @@ TEST_F(SQLiteDriverTest, QuotedAndNonAsciiIdentifiersWorkInPagesAndCatalogue)
 }
 
 }  // namespace
+
+// --- Off the GUI thread ---
+
+namespace {
+
+const QString endlessCount = QStringLiteral(
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
+
+// Ticks every 20 ms on the GUI thread and keeps the longest gap between ticks.
+class GuiTicks {
+public:
+    GuiTicks()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestGap = std::max(m_longestGap, m_clock.restart());
+            ++m_ticks;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    int ticks() const { return m_ticks; }
+    qint64 longestGap() const { return std::max(m_longestGap, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longestGap = 0;
+    int m_ticks = 0;
+};
+
+}  // namespace
+
+TEST_F(SQLiteDriverTest, TheGuiThreadGoesOnDuringALongStatementAndADisconnectInterruptsIt)
+{
+    const auto counting = test::follow(driver->executeQuery(endlessCount));
+    {
+        GuiTicks ticks;
+        EXPECT_FALSE(counting->endsWithin(500));
+        EXPECT_GE(ticks.ticks(), 10);
+        EXPECT_LT(ticks.longestGap(), 200);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    await(driver->disconnect());
+    ASSERT_TRUE(counting->endsWithin(1000));
+    EXPECT_LT(timer.elapsed(), 1000);
+    try {
+        std::rethrow_exception(counting->failure);
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Query failed: interrupted"));
+        EXPECT_EQ(error.code(), QString::number(SQLITE_INTERRUPT));
+    }
+    ASSERT_EQ(QueryLog::shared().entries().size(), 1);
+    EXPECT_EQ(QueryLog::shared().entries().first().query, endlessCount);
+    EXPECT_EQ(QueryLog::shared().entries().first().error, QStringLiteral("interrupted"));
+    EXPECT_FALSE(driver->isConnected());
+
+    // Statements queued behind the interrupted one are not run.
+    await(connectTo(*driver, path));
+    const auto first = test::follow(driver->executeQuery(endlessCount));
+    const auto queued = test::follow(driver->executeQuery(QStringLiteral("CREATE TABLE never (id INTEGER)")));
+    QTest::qWait(50);
+    await(driver->disconnect());
+    ASSERT_TRUE(queued->endsWithin(1000));
+    EXPECT_TRUE(first->endsWithin(1000));
+    SQLite reader;
+    await(connectTo(reader, path));
+    EXPECT_TRUE(await(reader.listTables(std::nullopt)).isEmpty());
+}
+
+TEST_F(SQLiteDriverTest, TheGuiThreadGoesOnWhileAMillionRowsAreRead)
+{
+    run(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, payload TEXT)"));
+    run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                       "INSERT INTO big SELECT i, hex(randomblob(20)) FROM n"));
+    GuiTicks ticks;
+    QueryResult rows;
+    const auto reading = test::follow([](std::shared_ptr<SQLite> driver, QueryResult* rows) -> QCoro::Task<void> {
+        *rows = co_await driver->executeQuery(QStringLiteral("SELECT * FROM big"));
+    }(driver, &rows));
+    ASSERT_TRUE(reading->endsWithin(60000));
+    EXPECT_FALSE(reading->failure);
+    EXPECT_EQ(rows.rowCount(), 1000000);
+    EXPECT_LT(ticks.longestGap(), 200);
+}
+
+TEST(SQLiteConnection, LettingGoOfTheDriverInterruptsItsStatement)
+{
+    QTemporaryDir directory;
+    auto driver = std::make_shared<SQLite>();
+    await(connectTo(*driver, directory.filePath(QStringLiteral("let-go.db"))));
+    const auto counting = test::follow(driver->executeQuery(endlessCount));
+    QTest::qWait(100);
+
+    QElapsedTimer timer;
+    timer.start();
+    driver.reset();
+    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_TRUE(counting->endsWithin(1000));
+    EXPECT_NE(counting->failure, nullptr);
+}
