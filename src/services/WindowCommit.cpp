@@ -1,5 +1,6 @@
 #include "WindowCommit.h"
 
+#include "CommitRefusedError.h"
 #include "DatabaseSession.h"
 #include "EditCommitter.h"
 #include "models/EditBuffer.h"
@@ -30,10 +31,14 @@ QCoro::Task<std::optional<WindowCommitOutcome>> WindowCommit::commit(std::shared
     std::optional<DatabaseSession::CommitLock> lock = session->tryLockCommit();
     if (!lock)
         co_return std::nullopt;
+    WindowCommitOutcome outcome;
+    if (const std::optional<QString> refusal = session->commitRefusal()) {
+        outcome.failure = std::make_exception_ptr(CommitRefusedError(*refusal));
+        co_return outcome;
+    }
     const QList<DatabaseEditPtr> edits = buffer->pendingEdits();
     const StatementRunner run = sessionStatementRunner(session);
     CommitOutcome committed;
-    WindowCommitOutcome outcome;
     try {
         QCoro::Task<CommitOutcome> commit = EditCommitter::commitEdits(run, driver, edits);
         committed = co_await std::move(commit);

@@ -36,7 +36,9 @@ struct WindowCommitOutcome {
 // while it runs are not part of it and stay pending. What was carried out
 // leaves the buffer (which is marked committed when everything ran), the
 // tabs follow the table renames among it, and the table list is reloaded
-// before the lock ends.
+// before the lock ends. While a transaction is open on the connection or a
+// query tab's statement runs, nothing is sent and the outcome's failure is a
+// CommitRefusedError saying why (DatabaseSession::commitRefusal()).
 class WindowCommit {
 public:
     // Old table name to new name, for the renames that ran.

@@ -5,10 +5,12 @@
 #include "SessionTestSupport.h"
 #include "database/DatabaseErrorMessage.h"
 #include "database/QueryLog.h"
+#include "models/EditBuffer.h"
 #include "models/EditFixtures.h"
 #include "services/DatabaseSession.h"
 #include "services/KeychainService.h"
 #include "services/TableEditCommit.h"
+#include "services/WindowCommit.h"
 #include "support/DatabaseTarget.h"
 #include "support/FollowedTask.h"
 #include "support/TemporaryPreferences.h"
@@ -177,6 +179,8 @@ protected:
 
 // The tests that need a server to end or cancel a connection.
 class UserStatementServerTest : public UserStatementTest {};
+class PostgresUserStatementTest : public UserStatementTest {};
+class MariadbUserStatementTest : public UserStatementTest {};
 
 TEST_P(UserStatementServerTest, AStatementWhoseConnectionIsLostWhileItRunsIsNotSentAgain)
 {
@@ -310,10 +314,8 @@ TEST_P(UserStatementServerTest, AStatementCancelledOnTheServerIsAServerErrorAndT
     }
 }
 
-TEST_P(UserStatementServerTest, PostgresCommitAfterAFailedStatementIsReportedAsRolledBack)
+TEST_P(PostgresUserStatementTest, ACommitAfterAFailedStatementIsReportedAsRolledBack)
 {
-    if (!isPostgres())
-        GTEST_SKIP() << "MariaDB reports its own errors";
     const QString table = quoted(createTable(uniqueName(QStringLiteral("rolled"))));
     const auto session = connectedSession();
     await(session->executeUserQuery(QStringLiteral("BEGIN")));
@@ -342,6 +344,32 @@ TEST_P(UserStatementServerTest, PostgresCommitAfterAFailedStatementIsReportedAsR
     EXPECT_EQ(rowCount(table), "3");
 }
 
+TEST_P(MariadbUserStatementTest, AUseTypedByTheUserMovesNeitherTheTablePagesNorTheirEdits)
+{
+    const QString name = uniqueName(QStringLiteral("same"));
+    const QString other = uniqueName(QStringLiteral("elsewhere"));
+    run(QStringLiteral("CREATE DATABASE ") + quoted(other));
+    m_cleanup.append(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(other));
+    createTable(name);
+    createTable(name, other);
+    const QString otherTable = quoted(other) + QLatin1Char('.') + quoted(name);
+    run(QStringLiteral("UPDATE %1 SET v = 99").arg(otherTable));
+
+    const auto session = connectedSession();
+    await(session->executeUserQuery(QStringLiteral("USE ") + quoted(other)));
+    const QueryResult page = await(session->fetchTableData(name, 10, 0, QStringLiteral("id"), SortDirection::ascending, {}));
+    ASSERT_EQ(page.rowCount(), 2);
+    EXPECT_EQ(page.cellText(0, 1), "10");
+    EXPECT_EQ(page.cellText(1, 1), "20");
+
+    const TableCommitOutcome committed = await(TableEditCommit::commit(
+        session, {test::updateRow(test::on(name, session->editSchema()), test::byKey({{"id", EditValue::integer(1)}}),
+                                  {{"v", EditValue::integer(11)}})}));
+    EXPECT_TRUE(committed.succeeded()) << committed.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT v FROM %1 WHERE id = 1").arg(quoted(name))), "11");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE v = 99").arg(otherTable)), "2");
+}
+
 // The statement the user's own work keeps running with, per database.
 QString sleepStatement(DatabaseTarget target)
 {
@@ -357,57 +385,75 @@ QString sleepStatement(DatabaseTarget target)
                           "SELECT count(*) FROM n");
 }
 
-TEST_P(UserStatementTest, ATableTabCommitRefusesWhileTheUserHasATransactionOrAStatementRunning)
+TEST_P(UserStatementTest, CommitsRefuseWhileTheUserHasATransactionOrAStatementRunning)
 {
     const QString name = createTable(uniqueName(QStringLiteral("apart")));
     const QString table = quoted(name);
     const auto session = connectedSession();
-    const QList<DatabaseEditPtr> edits{
+    // The table tab's commit changes row 2, the window's commit-all row 1.
+    const QList<DatabaseEditPtr> tabEdits{
         test::updateRow(test::on(name, session->editSchema()), test::byKey({{"id", EditValue::integer(2)}}),
                         {{"v", EditValue::integer(21)}})};
+    EditBuffer buffer;
+    buffer.addEdit(test::updateRow(test::on(name, session->editSchema()), test::byKey({{"id", EditValue::integer(1)}}),
+                                   {{"v", EditValue::integer(11)}}));
+    const auto windowCommit = [&] { return await(WindowCommit::commit(session, &buffer, {})); };
+    const auto valueOf = [&](int id) { return scalar(QStringLiteral("SELECT v FROM %1 WHERE id = %2").arg(table).arg(id)); };
+    const auto expectBothRefused = [&](const QString& reason) {
+        QueryLog::shared().clear();
+        const TableCommitOutcome tab = await(TableEditCommit::commit(session, tabEdits));
+        EXPECT_EQ(tab.errorMessage, reason);
+        EXPECT_TRUE(tab.appliedEditIds.isEmpty());
+        const std::optional<WindowCommitOutcome> all = windowCommit();
+        ASSERT_TRUE(all);
+        EXPECT_EQ(databaseErrorMessage(all->failure), reason);
+        EXPECT_FALSE(all->appliedAnything());
+        EXPECT_EQ(buffer.pendingEdits().size(), 1) << "the edit stays pending";
+        EXPECT_TRUE(QueryLog::shared().entries().isEmpty()) << "nothing sent";
+        EXPECT_FALSE(session->isCommitting());
+    };
 
     await(session->executeUserQuery(QStringLiteral("BEGIN")));
     await(session->executeUserQuery(QStringLiteral("INSERT INTO %1 VALUES (3, 30)").arg(table)));
     EXPECT_EQ(session->commitRefusal(), DatabaseSession::openTransactionMessage);
-    QueryLog::shared().clear();
-    const TableCommitOutcome refused = await(TableEditCommit::commit(session, edits));
-    EXPECT_EQ(refused.errorMessage, DatabaseSession::openTransactionMessage);
-    EXPECT_TRUE(refused.appliedEditIds.isEmpty());
-    EXPECT_TRUE(QueryLog::shared().entries().isEmpty()) << "nothing sent";
-
+    expectBothRefused(DatabaseSession::openTransactionMessage);
     // The user's work is still theirs to commit.
     EXPECT_TRUE(session->databaseDriver()->isInTransaction());
     await(session->executeUserQuery(QStringLiteral("COMMIT")));
     EXPECT_EQ(rowCount(table), "3");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT v FROM %1 WHERE id = 2").arg(table)), "20");
+    EXPECT_EQ(valueOf(1), "10");
+    EXPECT_EQ(valueOf(2), "20");
 
     QSignalSpy running(session.get(), &DatabaseSession::isRunningUserStatementChanged);
     const auto sleeping = follow(session->executeUserQuery(sleepStatement(GetParam())));
     EXPECT_TRUE(session->isRunningUserStatement());
-    QueryLog::shared().clear();
-    const TableCommitOutcome busy = await(TableEditCommit::commit(session, edits));
-    EXPECT_EQ(busy.errorMessage, DatabaseSession::queryRunningMessage);
-    EXPECT_TRUE(QueryLog::shared().entries().isEmpty()) << "nothing sent";
+    expectBothRefused(DatabaseSession::queryRunningMessage);
     ASSERT_TRUE(sleeping->endsWithin(10000));
     EXPECT_FALSE(sleeping->failure) << databaseErrorMessage(sleeping->failure).toStdString();
     EXPECT_FALSE(session->isRunningUserStatement());
     EXPECT_EQ(running.count(), 2);
 
-    // With both over, the same commit goes through.
-    const TableCommitOutcome committed = await(TableEditCommit::commit(session, edits));
+    // With both over, the same commits go through.
+    const TableCommitOutcome committed = await(TableEditCommit::commit(session, tabEdits));
     EXPECT_TRUE(committed.succeeded()) << committed.errorMessage.value_or(QString()).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT v FROM %1 WHERE id = 2").arg(table)), "21");
+    const std::optional<WindowCommitOutcome> all = windowCommit();
+    ASSERT_TRUE(all);
+    EXPECT_FALSE(all->failure) << databaseErrorMessage(all->failure).toStdString();
+    EXPECT_FALSE(buffer.hasChanges());
+    EXPECT_EQ(valueOf(1), "11");
+    EXPECT_EQ(valueOf(2), "21");
 }
 
 TEST_P(UserStatementTest, AUserStatementIsNotSentWhileACommitRuns)
 {
     const auto session = connectedSession();
     QueryLog::shared().clear();
-    ASSERT_TRUE(session->beginCommit());
+    std::optional<DatabaseSession::CommitLock> lock = session->tryLockCommit();
+    ASSERT_TRUE(lock);
     EXPECT_EQ(failureOf(session->executeUserQuery(QStringLiteral("SELECT 1"))),
               queryFailed(DatabaseSession::commitRunningMessage));
     EXPECT_TRUE(QueryLog::shared().entries().isEmpty());
-    session->endCommit();
+    lock.reset();
     EXPECT_EQ(await(session->executeUserQuery(QStringLiteral("SELECT 1"))).cellText(0, 0), "1");
 }
 
@@ -416,5 +462,9 @@ INSTANTIATE_TEST_SUITE_P(Databases, UserStatementTest,
                          test::targetName);
 INSTANTIATE_TEST_SUITE_P(Servers, UserStatementServerTest,
                          ::testing::Values(DatabaseTarget::postgres, DatabaseTarget::mariadb), test::targetName);
+INSTANTIATE_TEST_SUITE_P(Postgres, PostgresUserStatementTest, ::testing::Values(DatabaseTarget::postgres),
+                         test::targetName);
+INSTANTIATE_TEST_SUITE_P(Mariadb, MariadbUserStatementTest, ::testing::Values(DatabaseTarget::mariadb),
+                         test::targetName);
 
 }  // namespace
