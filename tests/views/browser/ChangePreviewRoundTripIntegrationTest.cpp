@@ -103,6 +103,8 @@ TEST_P(ChangePreviewRoundTripTest, ThePreviewDoesToACopyWhatTheCommitDoesToTheTa
 {
     TableBrowserView& view = m_browser->open(m_table);
     ASSERT_TRUE(view.binding().queryResult());
+    // The tab's count still reads the file: SQLite would refuse the copy's writes.
+    ASSERT_TRUE(m_browser->waitForCount());
     DataGridModel& model = *view.grid()->gridModel();
     model.editCell({1, 1}, QStringLiteral("it's two"));
     model.editCell({0, 2}, QStringLiteral("NULL"));

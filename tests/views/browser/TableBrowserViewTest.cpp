@@ -295,6 +295,7 @@ TEST_F(TableBrowserViewTest, TheFilterBarCompletesThePagesColumnsAndAppliesOnRet
     QTest::keyClicks(filter.field(), QStringLiteral("= 3"));
     QTest::keyClick(filter.field(), Qt::Key_Return);
     ASSERT_TRUE(browser.waitForLoad());
+    ASSERT_TRUE(browser.waitForCount());
     EXPECT_EQ(view.whereClause(), QStringLiteral("qty = 3"));
     EXPECT_TRUE(test::anyContains(browser.takeStatements(), QStringLiteral("WHERE qty = 3")));
 
@@ -725,6 +726,8 @@ TEST_F(TableBrowserEditsTest, ACommitThatAddsOrRemovesRowsAndARefreshCountAgain)
 TEST_F(TableBrowserEditsTest, AFailedCommitShowsItsSheetUntilOKAndKeepsTheEdits)
 {
     TableBrowserView& view = browser.open(QStringLiteral("items"));
+    // The count reads on the driver's thread; it is not part of the commit.
+    ASSERT_TRUE(browser.waitForCount());
     view.grid()->gridModel()->editCell({0, 0}, QStringLiteral("2"));
     browser.takeStatements();
     QSignalSpy finished(&view, &TableBrowserView::commitFinished);
