@@ -134,17 +134,63 @@ QString DefaultRowLimit::applyDefaultLimit(const QString& statement, QueryLimit 
 {
     const std::optional<int> count = rowCount(limit);
     if (!count || !queryCanHaveLimit(statement) || queryHasTopLevelLimit(statement) ||
-        returnsNoRows(statement, dialect))
+        returnsNoRows(statement, dialect) || hasTopLevelLockingClause(statement, dialect))
         return statement;
     QStringView text = trimmedView(statement);
     const bool closingSemicolon =
-        text.endsWith(u';') && GraphemeClusters::isBoundary(text, text.size() - 1);
+        text.endsWith(u';') && GraphemeClusters::isBoundary(text, text.size() - 1) && !endsInLineComment(text, dialect);
     if (closingSemicolon)
         text.chop(1);
-    QString limited = text.toString() + QStringLiteral(" LIMIT ") + QString::number(*count);
+    // After a line comment the limit needs a line of its own, or it would
+    // be part of the comment.
+    const QString separator = endsInLineComment(text, dialect) ? QStringLiteral("\n") : QStringLiteral(" ");
+    QString limited = text.toString() + separator + QStringLiteral("LIMIT ") + QString::number(*count);
     if (closingSemicolon)
         limited += u';';
     return limited;
+}
+
+bool DefaultRowLimit::endsInLineComment(QStringView text, std::optional<SqlDialect> dialect)
+{
+    SqlScanner scanner(text, dialect);
+    std::optional<SqlScanner::Token> last;
+    while (const auto token = scanner.next())
+        last = token;
+    if (!last || last->kind != SqlScanner::TokenKind::comment || last->end != text.size())
+        return false;
+    const QStringView comment = text.sliced(last->start);
+    return comment.startsWith(u"--") || comment.startsWith(u'#');
+}
+
+bool DefaultRowLimit::hasTopLevelLockingClause(const QString& statement, std::optional<SqlDialect> dialect)
+{
+    SqlScanner scanner(statement, dialect);
+    int depth = 0;
+    std::optional<SqlScanner::Token> previous;
+    while (const auto token = scanner.next()) {
+        if (token->kind == SqlScanner::TokenKind::comment)
+            continue;
+        if (scanner.isSymbol(*token, u'(')) {
+            ++depth;
+        } else if (scanner.isSymbol(*token, u')')) {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0 && previous) {
+            // FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY SHARE and
+            // LOCK IN SHARE MODE: a limit would lock fewer rows, or be a
+            // syntax error.
+            const bool afterFor = scanner.isKeyword(*previous, QLatin1String("FOR")) &&
+                                  (scanner.isKeyword(*token, QLatin1String("UPDATE")) ||
+                                   scanner.isKeyword(*token, QLatin1String("SHARE")) ||
+                                   scanner.isKeyword(*token, QLatin1String("NO")) ||
+                                   scanner.isKeyword(*token, QLatin1String("KEY")));
+            const bool lockIn = scanner.isKeyword(*previous, QLatin1String("LOCK")) &&
+                                scanner.isKeyword(*token, QLatin1String("IN"));
+            if (afterFor || lockIn)
+                return true;
+        }
+        previous = token;
+    }
+    return false;
 }
 
 bool DefaultRowLimit::returnsNoRows(const QString& statement, std::optional<SqlDialect> dialect)

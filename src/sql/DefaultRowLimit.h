@@ -26,12 +26,16 @@ public:
     // statement unchanged. It never applies to a statement that returns no
     // rows: a WITH whose main statement is INSERT, UPDATE, DELETE or MERGE,
     // or a statement with a top-level INTO (SELECT … INTO t), which a limit
-    // would silently cut short.
+    // would silently cut short, nor to one with a top-level locking clause
+    // (FOR UPDATE, LOCK IN SHARE MODE, ...). A statement that ends in a
+    // line comment gets its limit on a line of its own.
     static QString applyDefaultLimit(const QString& statement, QueryLimit limit,
                                      std::optional<SqlDialect> dialect = std::nullopt);
 
 private:
     static bool returnsNoRows(const QString& statement, std::optional<SqlDialect> dialect);
+    static bool hasTopLevelLockingClause(const QString& statement, std::optional<SqlDialect> dialect);
+    static bool endsInLineComment(QStringView text, std::optional<SqlDialect> dialect);
 };
 
 }  // namespace vorn

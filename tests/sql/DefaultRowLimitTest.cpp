@@ -53,7 +53,12 @@ TEST(DefaultRowLimit, AppendsTheLimitOnlyToRowQueriesWithoutATopLevelLimit)
         {"select * from t", "", QueryLimit::noLimit},
         {"SELECT * FROM (SELECT * FROM t LIMIT 5) x", "SELECT * FROM (SELECT * FROM t LIMIT 5) x LIMIT 100"},
         {"SELECT 'LIMIT 5'", "SELECT 'LIMIT 5' LIMIT 100"},
-        {"SELECT 1 -- LIMIT 5", "SELECT 1 -- LIMIT 5 LIMIT 100"},
+        // The limit never lands inside a trailing line comment.
+        {"SELECT 1 -- LIMIT 5", "SELECT 1 -- LIMIT 5\nLIMIT 100"},
+        {"SELECT * FROM events -- all;", "SELECT * FROM events -- all;\nLIMIT 100"},
+        {"SELECT 1 # c", "SELECT 1 # c\nLIMIT 100", QueryLimit::oneHundred, SqlDialect::mysql},
+        {"SELECT 1 # c", "SELECT 1 # c LIMIT 100", QueryLimit::oneHundred, SqlDialect::postgres},
+        {"SELECT 1 /* c */;", "SELECT 1 /* c */ LIMIT 100;"},
         {"SELECT * FROM t limit 10", ""},
         {"SELECT * FROM t LIMIT", ""},
         {"SELECT nolimit FROM t", ""},
@@ -96,12 +101,29 @@ TEST(DefaultRowLimit, LeavesStatementsThatReturnNoRowsAlone)
         // Rows come back: the limit applies.
         {"WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d", "WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d LIMIT 100"},
         {"WITH update AS (SELECT 1) SELECT * FROM update", "WITH update AS (SELECT 1) SELECT * FROM update LIMIT 100"},
-        {"WITH x AS (SELECT 1) SELECT * FROM x FOR UPDATE", "WITH x AS (SELECT 1) SELECT * FROM x FOR UPDATE LIMIT 100"},
+        {"WITH x AS (SELECT 1) SELECT * FROM x FOR UPDATE", ""},
         {"WITH \"insert\" AS (SELECT 1) SELECT 2", "WITH \"insert\" AS (SELECT 1) SELECT 2 LIMIT 100"},
         {"SELECT 'INTO', \"into\", into_count FROM t", "SELECT 'INTO', \"into\", into_count FROM t LIMIT 100"},
-        {"SELECT 1 -- into\n", "SELECT 1 -- into LIMIT 100"},
+        {"SELECT 1 -- into\n", "SELECT 1 -- into\nLIMIT 100"},
         {"SELECT 'a\\' INTO', 1", "", QueryLimit::oneHundred},
         {"SELECT 'a\\' INTO', 1", "SELECT 'a\\' INTO', 1 LIMIT 100", QueryLimit::oneHundred, SqlDialect::mysql},
+    });
+}
+
+TEST(DefaultRowLimit, NeverNarrowsALockingClause)
+{
+    expectSent({
+        {"SELECT * FROM t WHERE a = 1 FOR UPDATE", ""},
+        {"select * from t for no key update;", ""},
+        {"SELECT * FROM t FOR SHARE SKIP LOCKED", ""},
+        {"SELECT * FROM t FOR KEY SHARE", ""},
+        {"SELECT * FROM t LOCK IN SHARE MODE", "", QueryLimit::oneHundred, SqlDialect::mysql},
+        {"SELECT * FROM t /* c */ FOR\nUPDATE", ""},
+        // Not a locking clause of the statement itself.
+        {"SELECT * FROM (SELECT * FROM t FOR UPDATE) x", "SELECT * FROM (SELECT * FROM t FOR UPDATE) x LIMIT 100"},
+        {"SELECT substring(a FROM 1 FOR 2) FROM t", "SELECT substring(a FROM 1 FOR 2) FROM t LIMIT 100"},
+        {"SELECT 'FOR UPDATE', \"for\" FROM t", "SELECT 'FOR UPDATE', \"for\" FROM t LIMIT 100"},
+        {"SELECT * FROM t -- for update", "SELECT * FROM t -- for update\nLIMIT 100"},
     });
 }
 
