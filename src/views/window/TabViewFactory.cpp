@@ -4,9 +4,9 @@
 #include "views/tabs/DatabaseTab.h"
 #include "views/tabs/NewTableTabBinding.h"
 #include "views/tabs/PlaceholderQueryLogView.h"
-#include "views/tabs/PlaceholderQueryView.h"
 #include "views/tabs/QueryTabBinding.h"
 #include "views/browser/TableBrowserView.h"
+#include "views/query/QueryRunnerView.h"
 #include "views/structure/NewTableEditorView.h"
 #include "views/tabs/TableTabBinding.h"
 
@@ -29,7 +29,7 @@ QWidget* TabViewFactory::createViewWithoutStatusBar(const DatabaseTab& tab, QWid
     TabModel& model = *m_context.tabModel;
     switch (tab.kind()) {
     case DatabaseTab::Kind::query:
-        return new PlaceholderQueryView(new QueryTabBinding(model, tab.uuid()), parent);
+        return new QueryRunnerView(new QueryTabBinding(model, tab.uuid()), m_context.session, *m_context.settings, parent);
     case DatabaseTab::Kind::queryLog:
         return new PlaceholderQueryLogView(parent);
     case DatabaseTab::Kind::newTable:

@@ -11,7 +11,9 @@
 #include "views/tabs/DatabaseTabBar.h"
 #include "views/window/PendingChangesBar.h"
 #include "views/components/KeyCapLabel.h"
-#include "views/tabs/PlaceholderQueryView.h"
+#include "views/query/QueryRunnerView.h"
+#include "views/query/SQLCodeEditor.h"
+#include "views/query/SQLTextView.h"
 #include "views/browser/TableBrowserView.h"
 #include "views/browser/TableStatusBar.h"
 #include "views/browser/TableStructureView.h"
@@ -265,9 +267,9 @@ TEST_F(MainDatabaseViewTest, HiddenTabViewsKeepTheirStateAcrossTabSwitches)
     TabContentArea& content = view->contentArea();
 
     tabs.createNewQueryTab();
-    auto* queryView = qobject_cast<PlaceholderQueryView*>(content.currentWidget());
+    auto* queryView = qobject_cast<QueryRunnerView*>(content.currentWidget());
     ASSERT_NE(queryView, nullptr);
-    QTest::keyClicks(&queryView->editor(), QStringLiteral("SELECT 1"));
+    QTest::keyClicks(&queryView->editor().textView(), QStringLiteral("SELECT 1"));
 
     clickTable(*view, QStringLiteral("customers"), true);
     auto* tableView = qobject_cast<TableBrowserView*>(content.currentWidget());
@@ -281,7 +283,7 @@ TEST_F(MainDatabaseViewTest, HiddenTabViewsKeepTheirStateAcrossTabSwitches)
     DatabaseTabBar& bar = view->tabBar();
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(0).center());
     EXPECT_EQ(content.currentWidget(), queryView);
-    EXPECT_EQ(queryView->editor().toPlainText(), QStringLiteral("SELECT 1"));
+    EXPECT_EQ(queryView->editor().text(), QStringLiteral("SELECT 1"));
     EXPECT_EQ(tabs.queryState(tabs.openTabs().at(0).uuid()).queryText, QStringLiteral("SELECT 1"));
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(1).center());
@@ -363,9 +365,9 @@ TEST_F(MainDatabaseViewTest, ThePendingChangesBarCoversNoContent)
     EXPECT_TRUE(keepsClear({tableView->structureView(), tableView->statusBar()}));
 
     tabs.createNewQueryTab();
-    auto* queryView = qobject_cast<PlaceholderQueryView*>(view->contentArea().currentWidget());
+    auto* queryView = qobject_cast<QueryRunnerView*>(view->contentArea().currentWidget());
     ASSERT_NE(queryView, nullptr);
-    EXPECT_TRUE(keepsClear({&queryView->editor()}));
+    EXPECT_TRUE(keepsClear({static_cast<const QWidget*>(&queryView->statusBar())}));
     tabs.openNewTableEditor();
     QList<const QWidget*> newTableParts;
     for (const QWidget* part : view->contentArea().currentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

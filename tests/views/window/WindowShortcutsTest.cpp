@@ -7,7 +7,9 @@
 #include "services/DatabaseSession.h"
 #include "views/sidebar/DatabaseSidebarView.h"
 #include "views/window/MainDatabaseView.h"
-#include "views/tabs/PlaceholderQueryView.h"
+#include "views/query/QueryRunnerView.h"
+#include "views/query/SQLCodeEditor.h"
+#include "views/query/SQLTextView.h"
 #include "views/window/TabContentArea.h"
 #include "views/browser/TableBrowserView.h"
 #include "views/tabs/TabModel.h"
@@ -232,7 +234,7 @@ TEST_F(WindowShortcutsTest, ThePaletteKeyReachesTheWindowFromTextFields)
     EXPECT_EQ(field->text(), QStringLiteral("customers"));
 
     press(Qt::CTRL | Qt::Key_T);
-    QPlainTextEdit& editor = qobject_cast<PlaceholderQueryView*>(view->contentArea().currentWidget())->editor();
+    QPlainTextEdit& editor = qobject_cast<QueryRunnerView*>(view->contentArea().currentWidget())->editor().textView();
     editor.setFocus();
     QTest::keyClicks(&editor, QStringLiteral("SELECT 1"));
     editor.moveCursor(QTextCursor::Start);
