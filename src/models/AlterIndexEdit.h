@@ -5,6 +5,7 @@
 #include "database/IndexInfo.h"
 
 #include <QList>
+#include <algorithm>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,16 @@ public:
     const QList<IndexAlteration> alterations;
     // The index as loaded, from which the altered index is rebuilt.
     const std::optional<IndexInfo> originalIndex;
+
+    // Only a new name: sent as a rename where the database has one, so the
+    // index keeps everything else it has.
+    bool isRenameOnly() const
+    {
+        return !alterations.isEmpty()
+            && std::all_of(alterations.cbegin(), alterations.cend(), [](const IndexAlteration& alteration) {
+                   return alteration.kind() == IndexAlteration::Kind::rename;
+               });
+    }
 };
 
 }  // namespace vorn

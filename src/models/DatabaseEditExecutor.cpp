@@ -116,6 +116,9 @@ private:
     Statements createIndex(const CreateIndexEdit& edit) const;
     Statements dropIndex(const DropIndexEdit& edit) const;
     Statements alterIndex(const AlterIndexEdit& edit) const;
+    Statements renameIndex(const AlterIndexEdit& edit, const QString& newName) const;
+    // Refuses a rebuild that would lose what the catalogue says the index has.
+    void refuseLossyRebuild(const AlterIndexEdit& edit) const;
     IndexShape alteredIndex(const AlterIndexEdit& edit) const;
     QString createIndexText(const DatabaseEdit& edit, const IndexShape& index, bool ifNotExists,
                             bool omitsBtree) const;
@@ -591,6 +594,9 @@ QList<EditStatement> CommitStatementBuilder::alterIndex(const AlterIndexEdit& ed
                       + QStringLiteral(": original index info not available"))};
     const IndexShape index = alteredIndex(edit);
     const bool isPrimary = edit.originalIndex->isPrimary;
+    if (edit.isRenameOnly() && !isSQLite())
+        return renameIndex(edit, index.name);
+    refuseLossyRebuild(edit);
 
     if (isMySQL()) {
         // One ALTER TABLE drops and re-creates the index at once: MySQL
@@ -620,6 +626,29 @@ QList<EditStatement> CommitStatementBuilder::alterIndex(const AlterIndexEdit& ed
     }
     const QString create = createIndexText(edit, index, false, true);
     return {plain(QStringLiteral("DROP INDEX IF EXISTS ") + qualifiedIndexName(edit, edit.indexName)), plain(create)};
+}
+
+QList<EditStatement> CommitStatementBuilder::renameIndex(const AlterIndexEdit& edit, const QString& newName) const
+{
+    if (isMySQL()) {
+        if (edit.originalIndex->isPrimary)
+            throw unsupported(QStringLiteral("MySQL's primary key is always named PRIMARY"));
+        return {plain(alterTable(edit) + QStringLiteral(" RENAME INDEX ") + m_text.identifier(edit.indexName)
+                      + QStringLiteral(" TO ") + m_text.identifier(newName))};
+    }
+    // Renaming the index of a PRIMARY KEY or UNIQUE constraint renames the constraint too.
+    return {plain(QStringLiteral("ALTER INDEX ") + qualifiedIndexName(edit, edit.indexName) + QStringLiteral(" RENAME TO ")
+                  + m_text.identifier(newName))};
+}
+
+void CommitStatementBuilder::refuseLossyRebuild(const AlterIndexEdit& edit) const
+{
+    if (!m_catalogue)
+        return;
+    const QStringList losses = m_catalogue->rebuildLosses(loadedTable(edit), edit.indexName).value_or(QStringList());
+    if (!losses.isEmpty())
+        throw unsupported(QStringLiteral("changing index \"") + edit.indexName
+                          + QStringLiteral("\" would create it again without its ") + losses.join(comma));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "models/EditCatalogue.h"
 
 #include "models/AlterColumnEdit.h"
+#include "models/AlterIndexEdit.h"
 #include "models/EditSqlText.h"
 #include "database/drivers/MySQLColumnDefault.h"
 
@@ -18,6 +19,17 @@ std::optional<MySQLColumnDefinition> EditCatalogue::columnDefinition(const QStri
 {
     const auto found = m_definitions.constFind({table, column});
     return found == m_definitions.cend() ? std::nullopt : std::optional(*found);
+}
+
+std::optional<QStringList> EditCatalogue::rebuildLosses(const QString& table, const QString& index) const
+{
+    const auto found = m_rebuildLosses.constFind({table, index});
+    return found == m_rebuildLosses.cend() ? std::nullopt : std::optional(*found);
+}
+
+void EditCatalogue::setRebuildLosses(const QString& table, const QString& index, QStringList losses)
+{
+    m_rebuildLosses.insert({table, index}, std::move(losses));
 }
 
 void EditCatalogue::setConstraintNames(const QString& table, const QString& column, ColumnConstraintNames names)
@@ -199,6 +211,93 @@ QCoro::Task<std::optional<MySQLColumnDefinition>> readMySQLColumn(StatementRunne
     co_return column;
 }
 
+// What a PostgreSQL index holds beyond its name, key columns, uniqueness,
+// method and condition. The key columns are the first indnkeyatts entries of
+// indkey, indclass, indcollation and indoption.
+QString postgresRebuildLossesQuery(const EditSqlText& sql, const AlterIndexEdit& edit)
+{
+    const QString keys = QStringLiteral("FROM pg_catalog.generate_series(0, i.indnkeyatts - 1) k ");
+    return QStringLiteral(
+               "SELECT pg_catalog.concat_ws(', ',\n"
+               "  CASE WHEN i.indnatts > i.indnkeyatts THEN 'INCLUDE columns' END,\n"
+               "  CASE WHEN i.indexprs IS NOT NULL THEN 'expression parts' END,\n"
+               "  CASE WHEN EXISTS (SELECT 1 ")
+        + keys + QStringLiteral(
+                     "WHERE i.indoption[k] <> 0) THEN 'column order' END,\n"
+                     "  CASE WHEN EXISTS (SELECT 1 ")
+        + keys + QStringLiteral(
+                     "JOIN pg_catalog.pg_opclass oc ON oc.oid = i.indclass[k] WHERE NOT oc.opcdefault)\n"
+                     "    THEN 'operator classes' END,\n"
+                     "  CASE WHEN EXISTS (SELECT 1 ")
+        + keys + QStringLiteral(
+                     "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[k]\n"
+                     "    WHERE i.indcollation[k] <> a.attcollation) THEN 'collations' END,\n"
+                     "  CASE WHEN c.reloptions IS NOT NULL THEN 'storage parameters' END,\n"
+                     "  CASE WHEN c.reltablespace <> 0 THEN 'tablespace' END,\n"
+                     "  CASE WHEN pg_catalog.to_jsonb(i) ->> 'indnullsnotdistinct' = 'true' THEN 'NULLS NOT DISTINCT' END,\n"
+                     "  CASE WHEN pg_catalog.obj_description(c.oid, 'pg_class') IS NOT NULL THEN 'comment' END)\n"
+                     "FROM pg_catalog.pg_index i\n"
+                     "JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid\n"
+                     "WHERE i.indrelid = pg_catalog.to_regclass(")
+        + sql.textLiteral(sql.tableReference(edit.table, edit.schema)) + QStringLiteral(") AND c.relname = ")
+        + sql.textLiteral(edit.indexName);
+}
+
+QString mysqlRebuildLossesQuery(const EditSqlText& sql, const AlterIndexEdit& edit)
+{
+    return QStringLiteral(
+               "SELECT CONCAT_WS(', ',\n"
+               "  IF(MAX(COLUMN_NAME IS NULL), 'expression parts', NULL),\n"
+               "  IF(MAX(SUB_PART IS NOT NULL), 'column prefix lengths', NULL),\n"
+               "  IF(MAX(COLLATION = 'D'), 'column order', NULL),\n"
+               "  IF(MAX(INDEX_COMMENT <> ''), 'comment', NULL))\n"
+               "FROM information_schema.STATISTICS\nWHERE ")
+        + mysqlSchemaCondition(sql, edit.schema, QStringLiteral("TABLE_SCHEMA")) + QStringLiteral(" AND TABLE_NAME = ")
+        + sql.textLiteral(edit.table.value_or(QString())) + QStringLiteral(" AND INDEX_NAME = ")
+        + sql.textLiteral(edit.indexName);
+}
+
+// SQLite's rebuilt statement restates no collation, order or expression, and
+// its driver does not read a partial index's condition.
+QString sqliteRebuildLossesQuery(const EditSqlText& sql, const AlterIndexEdit& edit)
+{
+    const QString index = sql.textLiteral(edit.indexName);
+    const QString schema = sql.textLiteral(edit.schema.value_or(QStringLiteral("main")));
+    const QString keyParts = QStringLiteral("SELECT 1 FROM pragma_index_xinfo(") + index + QStringLiteral(", ") + schema
+        + QStringLiteral(") WHERE key = 1 AND ");
+    return QStringLiteral("SELECT 'expression parts' WHERE EXISTS (") + keyParts + QStringLiteral("cid = -2)\n")
+        + QStringLiteral("UNION ALL SELECT 'column order' WHERE EXISTS (") + keyParts + QStringLiteral("\"desc\" = 1)\n")
+        + QStringLiteral("UNION ALL SELECT 'collations' WHERE EXISTS (SELECT 1 FROM ")
+        + sql.identifier(edit.schema.value_or(QStringLiteral("main"))) + QStringLiteral(".sqlite_master WHERE type = 'index' AND name = ")
+        + index + QStringLiteral(" AND sql LIKE '%collate%')\n")
+        + QStringLiteral("UNION ALL SELECT 'its WHERE condition' WHERE EXISTS (SELECT 1 FROM pragma_index_list(")
+        + sql.textLiteral(edit.table.value_or(QString())) + QStringLiteral(", ") + schema
+        + QStringLiteral(") WHERE name = ") + index + QStringLiteral(" AND partial = 1)");
+}
+
+QCoro::Task<QStringList> readRebuildLosses(StatementRunner run, EditSqlText sql, DatabaseEditPtr alterEdit)
+{
+    const AlterIndexEdit& edit = *alterEdit->as<AlterIndexEdit>();
+    switch (sql.dialect()) {
+    case SqlDialect::postgres:
+    case SqlDialect::mysql: {
+        const QString query = sql.dialect() == SqlDialect::postgres ? postgresRebuildLossesQuery(sql, edit)
+                                                                    : mysqlRebuildLossesQuery(sql, edit);
+        const QueryResult result = co_await run(query);
+        co_return result.cellText(0, 0).value_or(QString()).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    }
+    case SqlDialect::sqlite:
+        co_return firstColumnTexts(co_await run(sqliteRebuildLossesQuery(sql, edit)));
+    }
+    co_return QStringList();
+}
+
+// A rename is a rebuild only on SQLite, which cannot rename an index.
+bool rebuildsIndex(SqlDialect dialect, const AlterIndexEdit& edit)
+{
+    return edit.originalIndex && (dialect == SqlDialect::sqlite || !edit.isRenameOnly());
+}
+
 QCoro::Task<bool> connectedToMariaDB(StatementRunner run)
 {
     const QueryResult result = co_await run(QStringLiteral("SELECT VERSION()"));
@@ -211,12 +310,15 @@ QCoro::Task<EditCatalogue> EditCatalogue::read(StatementRunner run, EditSqlText 
 {
     const SqlDialect dialect = sql.dialect();
     EditCatalogue catalogue;
-    if (dialect == SqlDialect::sqlite)
-        co_return catalogue;
     std::optional<bool> isMariaDB;
     for (const DatabaseEditPtr& edit : edits) {
+        if (const auto* indexEdit = edit->as<AlterIndexEdit>(); indexEdit && rebuildsIndex(dialect, *indexEdit)) {
+            catalogue.setRebuildLosses(indexEdit->table.value_or(QString()), indexEdit->indexName,
+                                       co_await readRebuildLosses(run, sql, edit));
+            continue;
+        }
         const auto* alteration = edit->as<AlterColumnEdit>();
-        if (!alteration)
+        if (!alteration || dialect == SqlDialect::sqlite)
             continue;
         const QString table = alteration->table.value_or(QString());
         const bool replaces = hasAlteration(*alteration, replacesConstraint);

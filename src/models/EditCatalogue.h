@@ -43,15 +43,22 @@ struct MySQLColumnDefinition {
 
 // What a commit reads from the catalogue before it builds its statements:
 // the names of the CHECK and FOREIGN KEY constraints that pending alterations
-// replace or drop, and on MySQL the full definition of every column whose
-// type, nullability or CHECK constraint changes. Keyed by the loaded table and column names.
+// replace or drop, on MySQL the full definition of every column whose
+// type, nullability or CHECK constraint changes, and for every index that is
+// rebuilt what the rebuilt statement would not restate. Keyed by the loaded
+// table and column or index names.
 class EditCatalogue {
 public:
     std::optional<ColumnConstraintNames> constraintNames(const QString& table, const QString& column) const;
     std::optional<MySQLColumnDefinition> columnDefinition(const QString& table, const QString& column) const;
+    // What dropping and creating the index again from its name, columns,
+    // uniqueness, method and condition would lose ("INCLUDE columns",
+    // "column prefix lengths", ...); empty when nothing. Absent when it was not read.
+    std::optional<QStringList> rebuildLosses(const QString& table, const QString& index) const;
 
     void setConstraintNames(const QString& table, const QString& column, ColumnConstraintNames names);
     void setColumnDefinition(const QString& table, const QString& column, MySQLColumnDefinition definition);
+    void setRebuildLosses(const QString& table, const QString& index, QStringList losses);
 
     // Reads what the alterations among the edits need, through `run`, with
     // literals written as `sql` writes them.
@@ -62,6 +69,7 @@ private:
 
     QHash<Key, ColumnConstraintNames> m_constraints;
     QHash<Key, MySQLColumnDefinition> m_definitions;
+    QHash<Key, QStringList> m_rebuildLosses;
 };
 
 }  // namespace vorn

@@ -237,6 +237,19 @@ const QList<StatementCase> statementCases = {
       "ALTER TABLE \"t\" ADD CONSTRAINT \"t_pkey\" PRIMARY KEY (\"a\", \"b\")"},
      {"ALTER TABLE `t` DROP PRIMARY KEY, ADD PRIMARY KEY (`a`, `b`)"},
      refused},
+    {"a new name alone is a rename, which keeps what the index does not show; SQLite has none",
+     [] { return make<AlterIndexEdit>(on("t", "s"), QString("ix"), QList{IndexAlteration::rename("ix2")}, loadedIndex("ix", {"a"})); },
+     {"ALTER INDEX \"s\".\"ix\" RENAME TO \"ix2\""},
+     {"ALTER TABLE `s`.`t` RENAME INDEX `ix` TO `ix2`"},
+     {"DROP INDEX IF EXISTS \"s\".\"ix\"", "CREATE INDEX \"s\".\"ix2\" ON \"t\" (\"a\")"}},
+    {"renaming the primary key renames its constraint; MySQL's is always PRIMARY",
+     [] {
+         return make<AlterIndexEdit>(on("t"), QString("t_pkey"), QList{IndexAlteration::rename("t_key")},
+                                     loadedIndex("t_pkey", {"id"}, "btree", true));
+     },
+     {"ALTER INDEX \"t_pkey\" RENAME TO \"t_key\""},
+     refused,
+     refused},
     {"alter an index without its description",
      [] { return make<AlterIndexEdit>(on("t"), QString("ix"), QList{IndexAlteration::setUnique(true)}, std::nullopt); },
      {"-- Cannot alter index ix: original index info not available"},
@@ -389,6 +402,41 @@ TEST(DatabaseEditExecutorTest, constraintsReadAtCommitTimeAreDroppedByTheirOwnNa
                                    "ALTER TABLE `s`.`orders` ADD CONSTRAINT `orders_qty_fkey` FOREIGN KEY (`qty`) "
                                    "REFERENCES s.items(id)"},
                                   {}}));
+}
+
+TEST(DatabaseEditExecutorTest, aRebuildThatWouldLoseWhatTheCatalogueReadIsRefused)
+{
+    EditCatalogue catalogue;
+    catalogue.setRebuildLosses("t", "covering", {"INCLUDE columns", "comment"});
+    catalogue.setRebuildLosses("t", "plain", {});
+    auto outcome = [&](SqlDialect dialect, const DatabaseEditPtr& edit) -> QString {
+        try {
+            return DatabaseEditExecutor(dialect).buildCommitPlan({edit}, &catalogue).value(0).texts().join("; ");
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.errorCase(), DatabaseError::Case::unsupportedOperation);
+            return error.description();
+        }
+    };
+    const auto covering = [](QList<IndexAlteration> alterations) {
+        return make<AlterIndexEdit>(on("t"), QString("covering"), std::move(alterations), loadedIndex("covering", {"a"}));
+    };
+    const QString refusal = "Unsupported operation: changing index \"covering\" would create it again without its "
+                            "INCLUDE columns, comment";
+
+    for (const SqlDialect dialect : {SqlDialect::postgres, SqlDialect::mysql, SqlDialect::sqlite}) {
+        SCOPED_TRACE(static_cast<int>(dialect));
+        EXPECT_EQ(outcome(dialect, covering({IndexAlteration::setUnique(true)})), refusal);
+        EXPECT_EQ(outcome(dialect, covering({IndexAlteration::rename("c2"), IndexAlteration::setColumns("a, b")})), refusal);
+    }
+    // A rename keeps everything where the database has one; SQLite's is a rebuild.
+    EXPECT_EQ(outcome(SqlDialect::postgres, covering({IndexAlteration::rename("c2")})),
+              "ALTER INDEX \"covering\" RENAME TO \"c2\"");
+    EXPECT_EQ(outcome(SqlDialect::mysql, covering({IndexAlteration::rename("c2")})), "ALTER TABLE `t` RENAME INDEX `covering` TO `c2`");
+    EXPECT_EQ(outcome(SqlDialect::sqlite, covering({IndexAlteration::rename("c2")})), refusal);
+    // Nothing to lose: rebuilt as before.
+    EXPECT_EQ(outcome(SqlDialect::postgres, make<AlterIndexEdit>(on("t"), QString("plain"), QList{IndexAlteration::setUnique(true)},
+                                                                 loadedIndex("plain", {"a"}))),
+              "DROP INDEX IF EXISTS \"plain\"; CREATE UNIQUE INDEX \"plain\" ON \"t\" (\"a\")");
 }
 
 TEST(DatabaseEditExecutorTest, mysqlWritesTheWholeColumnAsTheCatalogueHoldsIt)

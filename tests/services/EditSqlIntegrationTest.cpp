@@ -403,6 +403,72 @@ TEST_P(EditSqlIntegrationTest, aFailingStatementAfterStructureChanges)
     }
 }
 
+// An index with parts its rebuilt statement would not restate: PostgreSQL's
+// INCLUDE columns and order, MariaDB's column prefix, SQLite's collation and
+// order. A rename keeps them; anything that rebuilds the index is refused
+// before a statement is sent, while a plain index is rebuilt as before.
+TEST_P(EditSqlIntegrationTest, anIndexChangeKeepsWhatItDoesNotShowOrIsRefused)
+{
+    commitAll({createItems(m_table)});
+    const QString covering = "cov_" + m_table;
+    const QString plainIndex = "plain_" + m_table;
+    const QString indexName = dialect() == SqlDialect::sqlite && m_schema ? text().identifier(*m_schema) + "." + text().identifier(covering)
+                                                                          : text().identifier(covering);
+    const QString on = dialect() == SqlDialect::sqlite ? text().identifier(m_table) : reference(m_table);
+    switch (dialect()) {
+    case SqlDialect::postgres:
+        run("CREATE INDEX " + indexName + " ON " + on + " (qty DESC) INCLUDE (note)");
+        break;
+    case SqlDialect::mysql:
+        run("CREATE INDEX " + indexName + " ON " + on + " (note(5), qty)");
+        break;
+    case SqlDialect::sqlite:
+        run("CREATE INDEX " + indexName + " ON " + on + " (note COLLATE NOCASE, qty DESC)");
+        break;
+    }
+    commitAll({make<CreateIndexEdit>(onTable(m_table), indexDefinition(plainIndex, {"qty"}), false)});
+    const std::optional<IndexInfo> loaded = indexNamed(m_table, covering);
+    ASSERT_TRUE(loaded);
+
+    const QString before = QString("SELECT count(*) FROM ") + reference(m_table);
+    for (const QList<IndexAlteration>& rebuild :
+         {QList{IndexAlteration::setUnique(true)}, QList{IndexAlteration::rename("other"), IndexAlteration::setColumns("qty")}}) {
+        try {
+            commit({make<AddColumnEdit>(onTable(m_table), columnDefinition("extra", "integer")),
+                    make<AlterIndexEdit>(onTable(m_table), covering, rebuild, loaded)});
+            ADD_FAILURE() << "the rebuild went ahead";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.errorCase(), DatabaseError::Case::unsupportedOperation);
+            EXPECT_TRUE(error.description().contains("\"" + covering + "\"")) << error.description().toStdString();
+        }
+    }
+    EXPECT_EQ(columnNames(m_table), (QStringList{"id", "note", "qty"})) << "nothing was sent";
+    EXPECT_FALSE(indexNamed(m_table, covering)->isUnique);
+
+    commitAll({make<AlterIndexEdit>(onTable(m_table), plainIndex, QList{IndexAlteration::setUnique(true)},
+                                    indexNamed(m_table, plainIndex))});
+    EXPECT_TRUE(indexNamed(m_table, plainIndex)->isUnique);
+
+    const QString renamed = "ren_" + m_table;
+    const DatabaseEditPtr rename = make<AlterIndexEdit>(onTable(m_table), covering, QList{IndexAlteration::rename(renamed)}, loaded);
+    if (dialect() == SqlDialect::sqlite) {
+        EXPECT_THROW(commit({rename}), DatabaseError) << "SQLite renames by rebuilding";
+        EXPECT_EQ(rows("SELECT \"desc\", coll FROM pragma_index_xinfo('" + covering + "') WHERE key = 1"),
+                  (QStringList{"0|NOCASE", "1|BINARY"}));
+        return;
+    }
+    commitAll({rename});
+    EXPECT_FALSE(indexNamed(m_table, covering));
+    if (dialect() == SqlDialect::postgres) {
+        EXPECT_EQ(indexNamed(m_table, renamed)->include, QStringList{"note"});
+        EXPECT_EQ(rows("SELECT indexdef FROM pg_indexes WHERE indexname = '" + renamed + "'").value(0).contains("qty DESC"), true);
+    } else {
+        EXPECT_EQ(rows("SELECT COLUMN_NAME, SUB_PART FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                       "AND INDEX_NAME = '" + renamed + "' ORDER BY SEQ_IN_INDEX"),
+                  (QStringList{"note|5", "qty|<NULL>"}));
+    }
+}
+
 // The databases that can change a column's type and constraints.
 class EditSqlAlterationTest : public EditSqlIntegrationTest {};
 
