@@ -763,6 +763,8 @@ void TableBrowserView::updateContent()
         m_structure->propertiesPanel()->setColumns(m_schemaColumns);
         connect(m_structure, &TableStructureView::columnCountChanged, this,
                 [this](int count) { setSchemaCounts(count, m_schemaIndexCount); });
+        connect(m_structure, &TableStructureView::indexCountChanged, this,
+                [this](int count) { setSchemaCounts(m_schemaColumnCount, count); });
         m_content->addWidget(m_structure);
         loadSchemaColumns();
     } else if (!structureMode && m_structure) {

@@ -1,8 +1,8 @@
 #include "views/browser/TableStructureView.h"
 
 #include "views/components/DividerLine.h"
-#include "views/components/PlaceholderCaption.h"
 #include "views/browser/TablePropertiesPanel.h"
+#include "views/structure/IndexesView.h"
 #include "views/structure/SchemaView.h"
 #include "models/AppSettings.h"
 
@@ -43,6 +43,7 @@ TableStructureView::TableStructureView(std::shared_ptr<DatabaseSession> session,
     , m_settings(settings)
     , m_properties(new TablePropertiesPanel(session, editBuffer, tableName, this))
     , m_schemaView(new SchemaView(session, editBuffer, tableName, settings, this))
+    , m_indexesView(new IndexesView(session, editBuffer, tableName, settings, this))
     , m_sectionsArea(new QWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -57,9 +58,8 @@ TableStructureView::TableStructureView(std::shared_ptr<DatabaseSession> session,
     // The column and index editors take these places when they exist.
     m_columnsSection = makeSection(QStringLiteral("Columns"), m_schemaView);
     connect(m_schemaView, &SchemaView::columnCountChanged, this, &TableStructureView::columnCountChanged);
-    m_indexesSection = makeSection(
-        QStringLiteral("Indexes"),
-        new PlaceholderCaption(tableName, QStringLiteral("Editing indexes is not available yet."), m_sectionsArea));
+    m_indexesSection = makeSection(QStringLiteral("Indexes"), m_indexesView);
+    connect(m_indexesView, &IndexesView::indexCountChanged, this, &TableStructureView::indexCountChanged);
 
     m_sectionsArea->installEventFilter(this);
     connect(&m_settings, &AppSettings::dataRowLineHeightChanged, this, &TableStructureView::layoutSections);
@@ -68,6 +68,7 @@ TableStructureView::TableStructureView(std::shared_ptr<DatabaseSession> session,
 void TableStructureView::reloadPanes()
 {
     m_schemaView->reload();
+    m_indexesView->reload();
 }
 
 QWidget* TableStructureView::makeSection(const QString& title, QWidget* body)

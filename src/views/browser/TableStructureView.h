@@ -8,6 +8,7 @@ namespace vorn {
 class AppSettings;
 class DatabaseSession;
 class EditBuffer;
+class IndexesView;
 class SchemaView;
 class TablePropertiesPanel;
 
@@ -28,6 +29,7 @@ public:
 
     TablePropertiesPanel* propertiesPanel() const { return m_properties; }
     SchemaView* schemaView() const { return m_schemaView; }
+    IndexesView* indexesView() const { return m_indexesView; }
     // The tab's refresh: the panes load again.
     void reloadPanes();
     // Set from the loaded column and index counts.
@@ -39,6 +41,8 @@ public:
 Q_SIGNALS:
     // After each successful load of the Columns pane.
     void columnCountChanged(int count);
+    // After each successful load of the Indexes pane.
+    void indexCountChanged(int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +54,7 @@ private:
     AppSettings& m_settings;
     TablePropertiesPanel* m_properties;
     SchemaView* m_schemaView;
+    IndexesView* m_indexesView;
     QWidget* m_sectionsArea;
     QWidget* m_columnsSection;
     QWidget* m_indexesSection;
