@@ -1,6 +1,7 @@
 #include "views/structure/IndexTableView.h"
 
 #include "views/structure/IndexTableModel.h"
+#include "views/structure/StructureGridDelegate.h"
 #include "views/structure/StructureTableView.h"
 
 #include <QHeaderView>
@@ -32,6 +33,7 @@ IndexTableView::IndexTableView(const IndexTableFlags& flags, QWidget* parent)
     m_notice->hide();
     layout->addWidget(m_notice);
     m_table->setGridModel(m_model);
+    m_table->gridDelegate()->setEscapeKeepsEditor(true);
     m_table->setSortKeys(m_model->sortKeys());
     m_table->horizontalHeader()->setMinimumSectionSize(40);
     m_table->setColumnWidth(0, rowNumberWidth);

@@ -205,7 +205,8 @@ bool StructureGridDelegate::eventFilter(QObject* object, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Escape) {
-            Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            if (!m_escapeKeepsEditor)
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
             Q_EMIT escapePressed();
             return true;
         }

@@ -23,6 +23,9 @@ public:
     void setFont(const QFont& font) { m_font = font; }
     const QFont& font() const { return m_font; }
     void setAlternatingRows(bool on) { m_alternatingRows = on; }
+    // Escape only announces itself and leaves the editor open (the index
+    // grid: Escape closes the new-index entry, not the cell being edited).
+    void setEscapeKeepsEditor(bool keeps) { m_escapeKeepsEditor = keeps; }
 
     static QColor stripeColor();
 
@@ -52,6 +55,7 @@ private:
     const StructureGridPolicy& m_policy;
     QFont m_font;
     bool m_alternatingRows = true;
+    bool m_escapeKeepsEditor = false;
 };
 
 }  // namespace vorn
