@@ -96,6 +96,22 @@ QPainterPath gridPath(Symbol symbol)
         path.moveTo(8, 11.5);
         path.lineTo(8, 11.6);
         break;
+    case Symbol::trash:
+        path.moveTo(2.5, 4);
+        path.lineTo(13.5, 4);
+        path.moveTo(6, 4);
+        path.lineTo(6, 2.5);
+        path.lineTo(10, 2.5);
+        path.lineTo(10, 4);
+        path.moveTo(3.75, 4);
+        path.lineTo(4.75, 14);
+        path.lineTo(11.25, 14);
+        path.lineTo(12.25, 4);
+        path.moveTo(6.75, 6.5);
+        path.lineTo(7, 11.5);
+        path.moveTo(9.25, 6.5);
+        path.lineTo(9, 11.5);
+        break;
     default:
         break;
     }
@@ -329,6 +345,7 @@ void SymbolPainter::paint(QPainter& painter, const QRectF& rect, Symbol symbol, 
     case Symbol::letterTSquare:
     case Symbol::tableCells:
     case Symbol::threeLines:
+    case Symbol::trash:
         paintOnGrid(painter, square, color, 1.5, symbol);
         break;
     case Symbol::sidebarTable:

@@ -41,6 +41,8 @@ enum class Symbol {
     queryLogTab,
     // Filled orange with a white exclamation mark, whatever the colour.
     filledWarning,
+    // The query log's Clear button.
+    trash,
 };
 
 class SymbolPainter {

@@ -1,9 +1,10 @@
 #include "views/window/TabViewFactory.h"
 
+#include "database/QueryLog.h"
+#include "views/querylog/QueryLogView.h"
 #include "views/tabs/BottomBarRoom.h"
 #include "views/tabs/DatabaseTab.h"
 #include "views/tabs/NewTableTabBinding.h"
-#include "views/tabs/PlaceholderQueryLogView.h"
 #include "views/tabs/QueryTabBinding.h"
 #include "views/browser/TableBrowserView.h"
 #include "views/query/QueryRunnerView.h"
@@ -31,7 +32,7 @@ QWidget* TabViewFactory::createViewWithoutStatusBar(const DatabaseTab& tab, QWid
     case DatabaseTab::Kind::query:
         return new QueryRunnerView(new QueryTabBinding(model, tab.uuid()), m_context.session, *m_context.settings, parent);
     case DatabaseTab::Kind::queryLog:
-        return new PlaceholderQueryLogView(parent);
+        return new QueryLogView(QueryLog::shared(), *m_context.settings, parent);
     case DatabaseTab::Kind::newTable:
         return new NewTableEditorView(new NewTableTabBinding(model, tab.uuid()), m_context.session,
                                       *m_context.editBuffer, *m_context.settings, parent);
