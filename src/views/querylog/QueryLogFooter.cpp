@@ -53,6 +53,8 @@ QueryLogFooter::QueryLogFooter(QueryLog& log, AppSettings& settings, QWidget* pa
     , m_clear(new QToolButton(this))
 {
     setFixedHeight(barHeight);
+    // The footer follows the tab's width; its groups give way as it narrows.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
 

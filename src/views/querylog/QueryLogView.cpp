@@ -26,6 +26,7 @@ QueryLogView::QueryLogView(QueryLog& log, AppSettings& settings, QWidget* parent
     m_list->setModel(m_model);
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_placeholder);
+    m_stack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
