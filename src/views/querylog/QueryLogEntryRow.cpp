@@ -6,6 +6,7 @@
 #include "views/components/SymbolPainter.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -60,6 +61,69 @@ int wrappedHeight(const QFont& font, const QString& text, int width)
     return WrappedText(font, text, width).height();
 }
 
+// The statement in its fixed-pitch font is broken by counting columns, not
+// by laying out glyphs: measuring stays cheap enough to redo for every row
+// of a full log when the width changes. Lines break after the last blank
+// that fits, inside a word only where none does; the line breaks of the
+// text are kept. Calls line(segment) for every line shown and returns their
+// number.
+template <typename Line>
+int breakFixedPitch(const QString& text, int columns, Line line)
+{
+    int count = 0;
+    for (QStringView paragraph : QStringView(text).split(u'\n')) {
+        if (paragraph.endsWith(u'\r'))
+            paragraph.chop(1);
+        do {
+            QStringView segment = paragraph;
+            if (paragraph.size() > columns) {
+                const qsizetype blank = paragraph.first(columns + 1).lastIndexOf(u' ');
+                segment = paragraph.first(blank > 0 ? blank + 1 : columns);
+            }
+            line(segment);
+            ++count;
+            paragraph = paragraph.sliced(segment.size());
+        } while (!paragraph.isEmpty());
+    }
+    return count;
+}
+
+int columnsIn(const QFont& font, int width)
+{
+    return std::max(1, int(width / QFontMetricsF(font).horizontalAdvance(u'M')));
+}
+
+int statementHeight(const QueryLogEntryRow::Fonts& fonts, const QString& text, int width)
+{
+    const QFont& font = fonts.statement;
+    if (!fonts.fixedPitchStatement)
+        return wrappedHeight(font, text, width);
+    const int lines = breakFixedPitch(text, columnsIn(font, width), [](QStringView) {});
+    return int(std::ceil(lines * QFontMetricsF(font).height()));
+}
+
+void drawStatement(QPainter& painter, const QueryLogEntryRow::Fonts& fonts, const QString& text, QPoint topLeft,
+                   int width)
+{
+    const QFont& font = fonts.statement;
+    if (!fonts.fixedPitchStatement) {
+        WrappedText(font, text, width).draw(painter, topLeft);
+        return;
+    }
+    const QFontMetricsF metrics(font);
+    // A statement can run to thousands of lines: only those on the device
+    // are drawn.
+    const qreal deviceBottom = painter.device()->height() - painter.transform().dy();
+    const qreal deviceTop = -painter.transform().dy();
+    qreal baseline = topLeft.y() + metrics.ascent();
+    painter.setFont(font);
+    breakFixedPitch(text, columnsIn(font, width), [&](QStringView segment) {
+        if (baseline + metrics.descent() >= deviceTop && baseline - metrics.ascent() <= deviceBottom)
+            painter.drawText(QPointF(topLeft.x(), baseline), segment.toString().replace(u'\t', u' '));
+        baseline += metrics.height();
+    });
+}
+
 int errorSymbolSize(const QueryLogEntryRow::Fonts& fonts)
 {
     return QFontMetrics(fonts.error).height();
@@ -71,7 +135,8 @@ QueryLogEntryRow::Fonts QueryLogEntryRow::Fonts::from(const AppSettings& setting
     const double size = settings.uiFontSize();
     QFont error = settings.getUIFont();
     error.setPixelSize(std::max(1, int(std::lround(size - 1))));
-    return Fonts{monospaced(size - 1), monospaced(size), error};
+    const QFont statement = monospaced(size);
+    return Fonts{monospaced(size - 1), statement, error, QFontInfo(statement).fixedPitch()};
 }
 
 QueryLogEntryRow::QueryLogEntryRow(QDateTime timestamp, QString query, std::optional<double> executionTime,
@@ -109,7 +174,7 @@ QString QueryLogEntryRow::plainText() const
 int QueryLogEntryRow::height(int width, const Fonts& fonts) const
 {
     const int inner = width - 2 * padding;
-    int total = padding + QFontMetrics(fonts.header).height() + lineSpacing + wrappedHeight(fonts.statement, m_query, inner);
+    int total = padding + QFontMetrics(fonts.header).height() + lineSpacing + statementHeight(fonts, m_query, inner);
     if (m_error) {
         const int symbol = errorSymbolSize(fonts);
         total += lineSpacing + errorExtraSpace
@@ -159,11 +224,9 @@ void QueryLogEntryRow::paint(QPainter& painter, const QRect& rect, const Fonts& 
         painter.drawText(header, Qt::AlignRight | Qt::AlignVCenter, *duration);
     y += headerHeight + lineSpacing;
 
-    painter.setFont(fonts.statement);
     painter.setPen(color.statement);
-    const WrappedText statement(fonts.statement, m_query, inner.width());
-    statement.draw(painter, QPoint(inner.left(), y));
-    y += statement.height();
+    drawStatement(painter, fonts, m_query, QPoint(inner.left(), y), inner.width());
+    y += statementHeight(fonts, m_query, inner.width());
 
     if (!m_error)
         return;

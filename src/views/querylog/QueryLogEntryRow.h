@@ -24,6 +24,9 @@ public:
         QFont header;
         QFont statement;
         QFont error;
+        // The statement's font has one width for every character, so its
+        // lines are broken by counting (not laying out) characters.
+        bool fixedPitchStatement = false;
 
         static Fonts from(const AppSettings& settings);
     };
