@@ -122,11 +122,13 @@ TEST_F(QueryLogViewTest, FooterGroupsFollowTheWidthAndTheCounts)
         showAtWidth(c.width);
         EXPECT_EQ(footer.countLabel()->text(), c.count);
         EXPECT_EQ(footer.failedGroup()->isVisibleTo(&footer), c.failed.has_value());
-        if (c.failed)
+        if (c.failed) {
             EXPECT_EQ(footer.failedLabel()->text(), *c.failed);
+        }
         EXPECT_EQ(footer.totalGroup()->isVisibleTo(&footer), c.total.has_value());
-        if (c.total)
+        if (c.total) {
             EXPECT_EQ(footer.totalLabel()->text(), *c.total);
+        }
         EXPECT_EQ(footer.clearButton()->text(), c.caption ? QStringLiteral("Clear") : QString());
         EXPECT_FALSE(footer.clearButton()->icon().isNull());
         EXPECT_EQ(footer.clearButton()->toolTip(), QStringLiteral("Clear all logged queries"));
@@ -196,8 +198,9 @@ TEST_F(QueryLogViewTest, RowsShowTheirTimeDurationStatementAndError)
                     EXPECT_EQ(colors.background, composited(tint, palette.color(QPalette::Base)));
                     EXPECT_GT(colors.statement.red(), colors.statement.green() + 60);
                 }
-                if (!isFailed && !selected)
+                if (!isFailed && !selected) {
                     EXPECT_EQ(colors.background, palette.color(QPalette::Base));
+                }
             }
         }
     }
@@ -238,8 +241,9 @@ TEST_F(QueryLogViewTest, NewEntriesComeFirstAndTheOffsetStaysPut)
         const QRect rect = list.visualRect(view->model()->index(row, 0));
         EXPECT_EQ(rect.top(), expectedTop) << row;
         expectedTop = rect.bottom() + 1;
-        if (rect.top() >= 0 && rect.top() < list.viewport()->height())
+        if (rect.top() >= 0 && rect.top() < list.viewport()->height()) {
             EXPECT_EQ(list.indexAt(rect.center()).row(), row);
+        }
     }
 
     // From the top, a new entry shows at the top at once.
