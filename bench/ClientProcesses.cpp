@@ -63,7 +63,7 @@ std::shared_ptr<DatabaseDriver> connected(const Target& target)
 {
     std::shared_ptr<DatabaseDriver> driver = DatabaseDriverFactory::createDriver(target.type);
     if (!QCoro::waitFor(succeeded(driver->connect(target.host, target.port, target.database, target.user,
-                                                   target.password, std::nullopt, SSLMode::disable))))
+                                                  target.password, std::nullopt, SSLMode::disable))))
         return nullptr;
     return driver;
 }
@@ -75,9 +75,7 @@ int fetchAndExit(int argc, char** argv)
     const auto type = databaseTypeFromString(QString::fromLocal8Bit(argv[2]));
     if (!type)
         return 2;
-    const Target target{{}, *type, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]).toInt(),
-                        QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]),
-                        qEnvironmentVariable("VORN_BENCH_PASSWORD")};
+    const Target target{{}, *type, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]).toInt(), QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]), qEnvironmentVariable("VORN_BENCH_PASSWORD")};
     const auto driver = connected(target);
     if (!driver)
         return 1;
@@ -99,11 +97,11 @@ std::optional<Target> serverTarget(const char* prefix, DatabaseType type, const 
 QString fillStatement(DatabaseType type)
 {
     const QString rows = type == DatabaseType::postgres
-                             ? QStringLiteral("SELECT i, 'name ' || i, i * 0.37, NULL, md5(i::text) FROM generate_series(1, 1000000) AS i")
-                         : type == DatabaseType::mariadb
-                             ? QStringLiteral("SELECT seq, CONCAT('name ', seq), seq * 0.37, NULL, MD5(seq) FROM seq_1_to_1000000")
-                             : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-                                              "SELECT i, 'name ' || i, i * 0.37, NULL, hex(randomblob(16)) FROM n");
+        ? QStringLiteral("SELECT i, 'name ' || i, i * 0.37, NULL, md5(i::text) FROM generate_series(1, 1000000) AS i")
+        : type == DatabaseType::mariadb
+        ? QStringLiteral("SELECT seq, CONCAT('name ', seq), seq * 0.37, NULL, MD5(seq) FROM seq_1_to_1000000")
+        : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                         "SELECT i, 'name ' || i, i * 0.37, NULL, hex(randomblob(16)) FROM n");
     return QStringLiteral("INSERT INTO vorn_bench_clients ") + rows;
 }
 
@@ -185,8 +183,8 @@ void compare(const Target& target)
     for (int run = 0; run < runsPerSide; ++run) {
         for (const bool ownFirst : {run % 2 == 0, run % 2 != 0}) {
             const auto seconds = ownFirst
-                                     ? secondsToRun(QCoreApplication::applicationFilePath(), ownArguments, ownEnvironment)
-                                     : secondsToRun(client, clientArguments, clientEnvironment);
+                ? secondsToRun(QCoreApplication::applicationFilePath(), ownArguments, ownEnvironment)
+                : secondsToRun(client, clientArguments, clientEnvironment);
             if (!seconds) {
                 std::cout << target.name << ": " << (ownFirst ? "the bench process" : client.toStdString())
                           << " failed, left out\n";

@@ -72,7 +72,8 @@ void BM_PaletteKeystroke(benchmark::State& state)
 {
     QWidget window;
     window.resize(CommandPaletteView::panelWidth, CommandPaletteView::panelHeight);
-    CommandPaletteView panel(sortedTableNames(), [](const QString&) {}, [] {}, AppSettings::shared(), &window);
+    CommandPaletteView panel(
+        sortedTableNames(), [](const QString&) {}, [] {}, AppSettings::shared(), &window);
     window.show();
     QApplication::processEvents();
     qsizetype next = 0;
@@ -95,7 +96,8 @@ void BM_PaletteOpen(benchmark::State& state)
     window.resize(CommandPaletteView::panelWidth, CommandPaletteView::panelHeight);
     window.show();
     for (auto _ : state) {
-        CommandPaletteView panel(names, [](const QString&) {}, [] {}, AppSettings::shared(), &window);
+        CommandPaletteView panel(
+            names, [](const QString&) {}, [] {}, AppSettings::shared(), &window);
         panel.show();
         QApplication::sendPostedEvents();
         panel.repaint();

@@ -76,7 +76,8 @@ CellFormatter formatter()
 // The bare view's model: the shared cells as text, nothing else.
 class BareModel : public QAbstractTableModel {
 public:
-    explicit BareModel(QueryResult result) : m_result(std::move(result)) {}
+    explicit BareModel(QueryResult result)
+        : m_result(std::move(result)) {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_result.rowCount()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_result.columnCount(); }
     QVariant data(const QModelIndex& index, int role) const override

@@ -100,7 +100,8 @@ void createTableOnce()
     rawExecute("CREATE TABLE big (id INT PRIMARY KEY, name VARCHAR(40), score DOUBLE, maybe INT NULL, "
                "payload VARCHAR(100))");
     rawExecute("INSERT INTO big SELECT seq, CONCAT('name-', seq), seq * 1.25, IF(seq % 2 = 0, NULL, seq), "
-               "RPAD(CONCAT('payload-', seq), 100, '.') FROM seq_1_to_" + QByteArray::number(tableRows));
+               "RPAD(CONCAT('payload-', seq), 100, '.') FROM seq_1_to_"
+               + QByteArray::number(tableRows));
 }
 
 // The first pages of the table, as a user pages through it: the server's

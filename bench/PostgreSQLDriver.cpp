@@ -178,7 +178,7 @@ size_t allocatedBytes()
 QByteArray pageQuery(int offset)
 {
     return QByteArrayLiteral("SELECT * FROM \"public\".\"vorn_bench_big\"\nLIMIT ") + QByteArray::number(pageSize)
-           + QByteArrayLiteral(" OFFSET ") + QByteArray::number(offset);
+        + QByteArrayLiteral(" OFFSET ") + QByteArray::number(offset);
 }
 
 void BM_RawLibpqFullFetch(benchmark::State& state)
@@ -198,15 +198,12 @@ double fastest(const std::vector<double>& times)
 
 void fullFetchSettings(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7)
-        ->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
 }
 
 void pageSettings(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(pageOffsets[0])->Arg(pageOffsets[1])->Arg(pageOffsets[2])->ArgName("offset")
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", fastest)
-        ->ReportAggregatesOnly();
+    benchmark->Arg(pageOffsets[0])->Arg(pageOffsets[1])->Arg(pageOffsets[2])->ArgName("offset")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
 }
 
 BENCHMARK(BM_RawLibpqFullFetch)->Apply(fullFetchSettings);

@@ -30,7 +30,7 @@ double slowestAddition = 0;
 void logEntry(QueryLog& log, int i)
 {
     static const QString longStatement = QStringLiteral("SELECT ") + QStringList(40, QStringLiteral("column_name")).join(u", ")
-                                         + QStringLiteral(" FROM some_table WHERE id = 1");
+        + QStringLiteral(" FROM some_table WHERE id = 1");
     QString query;
     switch (i % 4) {
     case 0:
@@ -59,7 +59,8 @@ void fill(QueryLog& log, int count)
 }
 
 struct ShownTab {
-    ShownTab() : view(QueryLog::shared(), AppSettings::shared())
+    ShownTab()
+        : view(QueryLog::shared(), AppSettings::shared())
     {
         view.resize(900, 700);
         view.show();

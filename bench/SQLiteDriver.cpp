@@ -101,9 +101,7 @@ const QString& bigTablePath()
         const QString file = directory.filePath(QStringLiteral("big.db"));
         sqlite3* db = openRaw(file);
         exec(db, "CREATE TABLE big (id INTEGER PRIMARY KEY, name TEXT, score REAL, missing TEXT, payload TEXT)");
-        const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                 std::to_string(bigRowCount) +
-                                 ") INSERT INTO big SELECT i, 'name ' || i, i * 0.37, NULL, hex(randomblob(50)) FROM n";
+        const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(bigRowCount) + ") INSERT INTO big SELECT i, 'name ' || i, i * 0.37, NULL, hex(randomblob(50)) FROM n";
         exec(db, fill.c_str());
         sqlite3_close(db);
         return file;

@@ -53,8 +53,7 @@ public:
     VirtualDisplay()
     {
         for (int number = 90; number < 200 && !m_connection; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
             m_name = QStringLiteral(":%1").arg(number);
             m_server.setProgram(QStringLiteral("Xvfb"));

@@ -199,8 +199,14 @@ void queueDrop(benchmark::State& state, int rows)
     QCoro::waitFor(session->disconnect(false));
 }
 
-void BM_QueueDrop_TenRows(benchmark::State& state) { queueDrop(state, 10); }
-void BM_QueueDrop_MillionRows(benchmark::State& state) { queueDrop(state, 1'000'000); }
+void BM_QueueDrop_TenRows(benchmark::State& state)
+{
+    queueDrop(state, 10);
+}
+void BM_QueueDrop_MillionRows(benchmark::State& state)
+{
+    queueDrop(state, 1'000'000);
+}
 
 }  // namespace
 

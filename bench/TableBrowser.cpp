@@ -120,7 +120,7 @@ void createBigTable(const Database& database, const QString& bigTable, bool anal
         await(driver->executeQuery(QStringLiteral("COMMIT")));
     if (analysed) {
         await(driver->executeQuery(c.type == DatabaseType::mariadb ? QStringLiteral("ANALYZE TABLE ") + bigTable
-                                                                     : QStringLiteral("ANALYZE ") + bigTable));
+                                                                   : QStringLiteral("ANALYZE ") + bigTable));
     }
     awaitVoid(driver->disconnect());
 }

@@ -6,7 +6,8 @@
 
 namespace vorn {
 
-AppMenuBar::AppMenuBar(WindowKind kind, Commands commands, QWidget* parent) : QMenuBar(parent)
+AppMenuBar::AppMenuBar(WindowKind kind, Commands commands, QWidget* parent)
+    : QMenuBar(parent)
 {
     // Menus of a window never act for another window.
     setNativeMenuBar(false);

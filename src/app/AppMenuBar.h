@@ -14,7 +14,8 @@ class AppMenuBar : public QMenuBar {
     Q_OBJECT
 
 public:
-    enum class WindowKind { connection, database };
+    enum class WindowKind { connection,
+                            database };
     struct Commands {
         std::function<void()> showSettings;
         std::function<void()> quit;

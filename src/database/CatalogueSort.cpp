@@ -70,9 +70,11 @@ QList<ColumnInfo> CatalogueSort::sortColumns(QList<ColumnInfo> columns, const st
     if (!key)
         return columns;
     if (*key == QLatin1String("ordinal"))
-        return sortedByValue<ColumnInfo, qint64>(columns, [](const ColumnInfo& c) { return c.ordinalPosition; }, ascending);
+        return sortedByValue<ColumnInfo, qint64>(
+            columns, [](const ColumnInfo& c) { return c.ordinalPosition; }, ascending);
     if (*key == QLatin1String("nullable"))
-        return sortedByValue<ColumnInfo, bool>(columns, [](const ColumnInfo& c) { return c.nullable; }, ascending);
+        return sortedByValue<ColumnInfo, bool>(
+            columns, [](const ColumnInfo& c) { return c.nullable; }, ascending);
     if (*key == QLatin1String("name"))
         return sortedByText(columns, Text([](const ColumnInfo& c) { return c.name; }), ascending);
     if (*key == QLatin1String("type"))
@@ -94,9 +96,11 @@ QList<IndexInfo> CatalogueSort::sortIndexes(QList<IndexInfo> indexes, const std:
     if (!key)
         return indexes;
     if (*key == QLatin1String("ordinal"))
-        return sortedByValue<IndexInfo, qint64>(indexes, [](const IndexInfo& i) { return i.ordinalPosition; }, ascending);
+        return sortedByValue<IndexInfo, qint64>(
+            indexes, [](const IndexInfo& i) { return i.ordinalPosition; }, ascending);
     if (*key == QLatin1String("isUnique"))
-        return sortedByValue<IndexInfo, bool>(indexes, [](const IndexInfo& i) { return i.isUnique; }, ascending);
+        return sortedByValue<IndexInfo, bool>(
+            indexes, [](const IndexInfo& i) { return i.isUnique; }, ascending);
     if (*key == QLatin1String("name"))
         return sortedByText(indexes, Text([](const IndexInfo& i) { return i.name; }), ascending);
     if (*key == QLatin1String("comment"))

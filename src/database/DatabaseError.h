@@ -10,7 +10,11 @@ namespace vorn {
 // The error of the drivers and the session.
 class DatabaseError : public VornError {
 public:
-    enum class Case { connectionFailed, queryFailed, unsupportedOperation, validationFailed, notConnected };
+    enum class Case { connectionFailed,
+                      queryFailed,
+                      unsupportedOperation,
+                      validationFailed,
+                      notConnected };
 
     static DatabaseError connectionFailed(QString message, ErrorKind kind = ErrorKind::connection, QString code = {});
     static DatabaseError queryFailed(QString message, ErrorKind kind = ErrorKind::unspecified, QString code = {});

@@ -22,8 +22,10 @@ public:
     static constexpr qint64 alterForeignKey = 0x80000000;
     static constexpr qint64 alterColumnDefault = 0x100000000;
 
-    constexpr DatabaseFeatures(qint64 rawValue = 0) : m_rawValue(rawValue) {}
-    constexpr DatabaseFeatures(std::initializer_list<qint64> flags) : m_rawValue(0)
+    constexpr DatabaseFeatures(qint64 rawValue = 0)
+        : m_rawValue(rawValue) {}
+    constexpr DatabaseFeatures(std::initializer_list<qint64> flags)
+        : m_rawValue(0)
     {
         for (qint64 flag : flags)
             m_rawValue |= flag;

@@ -10,7 +10,10 @@
 namespace vorn {
 
 // The kind of database of a saved connection; it chooses the driver.
-enum class DatabaseType { postgres, mysql, mariadb, sqlite };
+enum class DatabaseType { postgres,
+                          mysql,
+                          mariadb,
+                          sqlite };
 
 QString toString(DatabaseType type);
 std::optional<DatabaseType> databaseTypeFromString(const QString& text);

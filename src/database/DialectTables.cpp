@@ -57,8 +57,7 @@ Kind mysqlRendererKind(const QString& t)
 Kind sqliteRendererKind(const QString& t)
 {
     if (isOneOf(t, {"boolean", "bool"})) return Kind::boolean;
-    if (isOneOf(t, {"integer", "int", "tinyint", "smallint", "mediumint", "bigint", "real", "double", "float", "numeric",
-                    "decimal"}))
+    if (isOneOf(t, {"integer", "int", "tinyint", "smallint", "mediumint", "bigint", "real", "double", "float", "numeric", "decimal"}))
         return Kind::number;
     if (t == QLatin1String("date")) return Kind::date;
     if (isOneOf(t, {"datetime", "timestamp"})) return Kind::datetime;
@@ -84,8 +83,7 @@ const QStringList& postgresKeywords()
         "VOLATILE", "STABLE", "IMMUTABLE", "STRICT", "SECURITY", "DEFINER", "INVOKER", "FOR", "EACH", "ROW", "STATEMENT",
         "BEFORE", "AFTER", "INSTEAD", "MATERIALIZED", "REFRESH", "CONCURRENTLY", "SCHEMA", "DATABASE", "ROLE", "USER",
         "TABLESPACE", "SEQUENCE", "OWNED", "CYCLE", "INCREMENT", "MINVALUE", "MAXVALUE", "START", "EXTENSION", "CASCADE",
-        "IF", "EXISTS", "TEMP", "TEMPORARY", "ASC", "DESC", "NULLS", "FIRST", "LAST", "LATERAL", "ONLY"
-    };
+        "IF", "EXISTS", "TEMP", "TEMPORARY", "ASC", "DESC", "NULLS", "FIRST", "LAST", "LATERAL", "ONLY"};
     return list;
 }
 
@@ -98,8 +96,7 @@ const QStringList& mysqlKeywords()
         "DISTINCT", "COUNT", "SUM", "AVG", "MIN", "MAX", "CASE", "WHEN", "THEN", "ELSE", "END", "IF", "PRIMARY", "KEY",
         "FOREIGN", "REFERENCES", "CASCADE", "RESTRICT", "SET", "VALUES", "INTO", "DEFAULT", "CONSTRAINT", "UNIQUE",
         "CHECK", "WITH", "RECURSIVE", "OVER", "PARTITION", "WINDOW", "ROWS", "RANGE", "BEGIN", "COMMIT", "ROLLBACK",
-        "TRANSACTION", "SAVEPOINT", "GRANT", "REVOKE", "PRIVILEGES", "TO"
-    };
+        "TRANSACTION", "SAVEPOINT", "GRANT", "REVOKE", "PRIVILEGES", "TO"};
     return list;
 }
 
@@ -113,8 +110,7 @@ const QStringList& sqliteKeywords()
         "END", "IF", "PRIMARY", "KEY", "FOREIGN", "REFERENCES", "CASCADE", "RESTRICT", "SET", "VALUES", "INTO", "DEFAULT",
         "CONSTRAINT", "UNIQUE", "CHECK", "WITH", "RECURSIVE", "OVER", "PARTITION", "WINDOW", "ROWS", "RANGE", "BEGIN",
         "COMMIT", "ROLLBACK", "TRANSACTION", "SAVEPOINT", "ATTACH", "DETACH", "VACUUM", "ANALYZE", "EXPLAIN", "PRAGMA",
-        "AUTOINCREMENT", "COLLATE", "ASC", "DESC"
-    };
+        "AUTOINCREMENT", "COLLATE", "ASC", "DESC"};
     return list;
 }
 
@@ -142,8 +138,7 @@ const QStringList& postgresFunctions()
         "PG_CONF_LOAD_TIME", "PG_IS_IN_RECOVERY", "PG_TYPEOF", "PG_COLUMN_SIZE", "PG_TABLE_SIZE", "PG_INDEXES_SIZE",
         "PG_TOTAL_RELATION_SIZE", "PG_SIZE_PRETTY", "TO_TSVECTOR", "TO_TSQUERY", "PLAINTO_TSQUERY", "PHRASETO_TSQUERY",
         "WEBSEARCH_TO_TSQUERY", "TS_RANK", "TS_RANK_CD", "TS_HEADLINE", "GEN_RANDOM_UUID", "UUID_GENERATE_V4", "MD5",
-        "ENCODE", "DECODE", "PG_SLEEP"
-    };
+        "ENCODE", "DECODE", "PG_SLEEP"};
     return list;
 }
 
@@ -154,8 +149,7 @@ const QStringList& mysqlFunctions()
         "CHAR_LENGTH", "UPPER", "LOWER", "TRIM", "LTRIM", "RTRIM", "REPLACE", "POSITION", "LEFT", "RIGHT", "REPEAT",
         "REVERSE", "ABS", "CEIL", "CEILING", "FLOOR", "ROUND", "TRUNCATE", "MOD", "POWER", "SQRT", "EXP", "LN", "LOG",
         "LOG10", "NOW", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "DATE", "TIME", "TIMESTAMP", "DATE_FORMAT",
-        "STR_TO_DATE", "CAST", "CONVERT", "COALESCE", "NULLIF", "GREATEST", "LEAST", "IF", "IFNULL"
-    };
+        "STR_TO_DATE", "CAST", "CONVERT", "COALESCE", "NULLIF", "GREATEST", "LEAST", "IF", "IFNULL"};
     return list;
 }
 
@@ -165,8 +159,7 @@ const QStringList& sqliteFunctions()
         "COUNT", "SUM", "AVG", "MIN", "MAX", "GROUP_CONCAT", "TOTAL", "ABS", "COALESCE", "IFNULL", "NULLIF", "LENGTH",
         "SUBSTR", "TRIM", "LTRIM", "RTRIM", "UPPER", "LOWER", "REPLACE", "INSTR", "PRINTF", "ROUND", "RANDOM", "ABS",
         "DATE", "TIME", "DATETIME", "JULIANDAY", "STRFTIME", "CAST", "TYPEOF", "HEX", "UNHEX", "QUOTE", "SOUNDEX",
-        "UNICODE", "LAST_INSERT_ROWID", "CHANGES", "TOTAL_CHANGES"
-    };
+        "UNICODE", "LAST_INSERT_ROWID", "CHANGES", "TOTAL_CHANGES"};
     return list;
 }
 
@@ -175,8 +168,7 @@ const QStringList& postgresDataTypes()
     static const QStringList list = {
         "int8", "int4", "int2", "decimal", "float4", "float8", "serial2", "serial4", "serial8", "money", "varchar",
         "char", "text", "bytea", "timestamp", "timestamptz", "date", "time", "timetz", "interval", "bool", "uuid", "json",
-        "jsonb"
-    };
+        "jsonb"};
     return list;
 }
 
@@ -186,16 +178,14 @@ const QStringList& mysqlDataTypes()
         "tinyint", "smallint", "mediumint", "int", "integer", "bigint", "decimal", "numeric", "float", "double", "bit",
         "char", "varchar", "binary", "varbinary", "tinyblob", "blob", "mediumblob", "longblob", "tinytext", "text",
         "mediumtext", "longtext", "enum", "set", "date", "time", "datetime", "timestamp", "year", "json", "geometry",
-        "point", "linestring", "polygon"
-    };
+        "point", "linestring", "polygon"};
     return list;
 }
 
 const QStringList& sqliteDataTypes()
 {
     static const QStringList list = {
-        "integer", "real", "text", "blob", "null"
-    };
+        "integer", "real", "text", "blob", "null"};
     return list;
 }
 
@@ -204,8 +194,7 @@ const QStringList& postgresFilterKeywords()
     static const QStringList list = {
         "AND", "OR", "NOT", "IS NULL", "IS NOT NULL", "LIKE", "ILIKE", "NOT LIKE", "NOT ILIKE", "IN", "NOT IN", "BETWEEN",
         "NOT BETWEEN", "=", "!=", "<>", "<", ">", "<=", ">=", "ANY", "ALL", "EXISTS", "NOT EXISTS", "SIMILAR TO", "~",
-        "~*", "!~", "!~*"
-    };
+        "~*", "!~", "!~*"};
     return list;
 }
 
@@ -214,8 +203,7 @@ const QStringList& mysqlFilterKeywords()
     static const QStringList list = {
         "AND", "OR", "NOT", "XOR", "IS NULL", "IS NOT NULL", "LIKE", "NOT LIKE", "IN", "NOT IN", "BETWEEN", "NOT BETWEEN",
         "=", "!=", "<>", "<", ">", "<=", ">=", "<=>", "REGEXP", "NOT REGEXP", "RLIKE", "ANY", "ALL", "EXISTS",
-        "NOT EXISTS", "SOUNDS LIKE"
-    };
+        "NOT EXISTS", "SOUNDS LIKE"};
     return list;
 }
 
@@ -223,8 +211,7 @@ const QStringList& sqliteFilterKeywords()
 {
     static const QStringList list = {
         "AND", "OR", "NOT", "IS NULL", "IS NOT NULL", "LIKE", "NOT LIKE", "GLOB", "NOT GLOB", "IN", "NOT IN", "BETWEEN",
-        "NOT BETWEEN", "=", "!=", "<>", "<", ">", "<=", ">=", "EXISTS", "NOT EXISTS", "MATCH", "REGEXP"
-    };
+        "NOT BETWEEN", "=", "!=", "<>", "<", ">", "<=", ">=", "EXISTS", "NOT EXISTS", "MATCH", "REGEXP"};
     return list;
 }
 

@@ -11,7 +11,11 @@ namespace vorn {
 // exist for the error vocabulary.
 class EditValidationError : public VornError {
 public:
-    enum class Case { unsupportedOperation, missingPrimaryKey, conflictingEdits, invalidValue, emptyEdit };
+    enum class Case { unsupportedOperation,
+                      missingPrimaryKey,
+                      conflictingEdits,
+                      invalidValue,
+                      emptyEdit };
 
     static EditValidationError unsupportedOperation(QString editDescription, DatabaseFeatures feature);
     static EditValidationError missingPrimaryKey(QString table);
@@ -23,7 +27,8 @@ public:
     QString description() const override;
 
 private:
-    explicit EditValidationError(Case errorCase) : m_case(errorCase) {}
+    explicit EditValidationError(Case errorCase)
+        : m_case(errorCase) {}
 
     Case m_case;
     QStringList m_texts;

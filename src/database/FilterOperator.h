@@ -8,8 +8,19 @@ namespace vorn {
 
 // The comparison operators of the filter vocabulary.
 enum class FilterOperator {
-    equals, notEquals, lessThan, lessThanOrEqual, greaterThan, greaterThanOrEqual,
-    like, notLike, isNull, isNotNull, in, notIn, between
+    equals,
+    notEquals,
+    lessThan,
+    lessThanOrEqual,
+    greaterThan,
+    greaterThanOrEqual,
+    like,
+    notLike,
+    isNull,
+    isNotNull,
+    in,
+    notIn,
+    between
 };
 
 QString toString(FilterOperator op);

@@ -29,7 +29,8 @@ public:
     QString description() const override;
 
 private:
-    PostgresError(ErrorKind kind, QString code) : VornError(kind, std::move(code)) {}
+    PostgresError(ErrorKind kind, QString code)
+        : VornError(kind, std::move(code)) {}
 
     std::optional<ServerFields> m_serverFields;
     QString m_clientMessage;

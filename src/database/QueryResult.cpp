@@ -39,8 +39,7 @@ class QueryResultCells : public QSharedData {
 public:
     QueryResultCells() = default;
     QueryResultCells(const QueryResultCells& other)
-        : QSharedData(other), text(other.text), textLength(other.textLength), cellEnds(other.cellEnds),
-          rowCount(other.rowCount), cellsPerRow(other.cellsPerRow)
+        : QSharedData(other), text(other.text), textLength(other.textLength), cellEnds(other.cellEnds), rowCount(other.rowCount), cellsPerRow(other.cellsPerRow)
     {
     }
 
@@ -94,7 +93,10 @@ public:
     }
 };
 
-QueryResult::QueryResult() : m_cells(new QueryResultCells) {}
+QueryResult::QueryResult()
+    : m_cells(new QueryResultCells)
+{
+}
 QueryResult::QueryResult(const QueryResult&) = default;
 QueryResult::QueryResult(QueryResult&&) noexcept = default;
 QueryResult& QueryResult::operator=(const QueryResult&) = default;

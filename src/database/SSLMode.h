@@ -7,7 +7,11 @@
 namespace vorn {
 
 // The TLS mode of a connection; the raw texts are also what is stored and shown.
-enum class SSLMode { disable, prefer, require, verifyCA, verifyFull };
+enum class SSLMode { disable,
+                     prefer,
+                     require,
+                     verifyCA,
+                     verifyFull };
 
 QString toString(SSLMode mode);
 std::optional<SSLMode> sslModeFromString(const QString& text);

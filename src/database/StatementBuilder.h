@@ -27,8 +27,10 @@ struct WhereCondition {
 // string assembly; nothing runs.
 class StatementBuilder {
 public:
-    explicit StatementBuilder(SqlDialect dialect) : StatementBuilder(dialect, defaultLiteralBackslashes(dialect)) {}
-    StatementBuilder(SqlDialect dialect, LiteralBackslashes backslashes) : m_dialect(dialect), m_backslashes(backslashes) {}
+    explicit StatementBuilder(SqlDialect dialect)
+        : StatementBuilder(dialect, defaultLiteralBackslashes(dialect)) {}
+    StatementBuilder(SqlDialect dialect, LiteralBackslashes backslashes)
+        : m_dialect(dialect), m_backslashes(backslashes) {}
 
     QString quoteIdentifier(const QString& name) const;
     // PostgreSQL writes the schema; MySQL and SQLite ignore it.

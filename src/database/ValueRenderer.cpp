@@ -5,7 +5,7 @@ namespace vorn {
 namespace {
 const QString nullText = QStringLiteral("<NULL>");
 const QString emptyText = QStringLiteral("<EMPTY>");
-}
+}  // namespace
 
 ValueRenderer ValueRenderer::custom(std::function<QString(QStringView)> format)
 {

@@ -11,9 +11,21 @@ namespace vorn {
 // for SQL NULL) by the time they reach the grid.
 class ValueRenderer {
 public:
-    enum class Kind { text, number, boolean, date, datetime, time, json, binary, array, uuid, null, custom };
+    enum class Kind { text,
+                      number,
+                      boolean,
+                      date,
+                      datetime,
+                      time,
+                      json,
+                      binary,
+                      array,
+                      uuid,
+                      null,
+                      custom };
 
-    ValueRenderer(Kind kind = Kind::text) : m_kind(kind) {}
+    ValueRenderer(Kind kind = Kind::text)
+        : m_kind(kind) {}
     static ValueRenderer custom(std::function<QString(QStringView)> format);
 
     Kind kind() const { return m_kind; }

@@ -2,7 +2,10 @@
 
 namespace vorn {
 
-VornError::VornError(ErrorKind kind, QString code) : m_kind(kind), m_code(std::move(code)) {}
+VornError::VornError(ErrorKind kind, QString code)
+    : m_kind(kind), m_code(std::move(code))
+{
+}
 
 const char* VornError::what() const noexcept
 {

@@ -11,8 +11,8 @@ namespace vorn {
 enum class ErrorKind {
     unspecified,
     connection,  // the connection could not be made or is gone
-    server,      // the server reported the error; `code` holds its SQLSTATE or error number
-    client,      // the client library failed for a reason other than the connection
+    server,  // the server reported the error; `code` holds its SQLSTATE or error number
+    client,  // the client library failed for a reason other than the connection
 };
 
 // The base of every error this program raises; `description()` is the text

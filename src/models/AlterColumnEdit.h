@@ -18,8 +18,7 @@ public:
 
     AlterColumnEdit(Header header, QString columnName, QList<ColumnAlteration> alterations,
                     std::optional<ColumnInfo> originalColumn)
-        : DatabaseEdit(staticKind, std::move(header)), columnName(std::move(columnName)),
-          alterations(std::move(alterations)), originalColumn(std::move(originalColumn))
+        : DatabaseEdit(staticKind, std::move(header)), columnName(std::move(columnName)), alterations(std::move(alterations)), originalColumn(std::move(originalColumn))
     {
     }
 

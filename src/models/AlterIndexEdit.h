@@ -18,8 +18,7 @@ public:
 
     AlterIndexEdit(Header header, QString indexName, QList<IndexAlteration> alterations,
                    std::optional<IndexInfo> originalIndex)
-        : DatabaseEdit(staticKind, std::move(header)), indexName(std::move(indexName)),
-          alterations(std::move(alterations)), originalIndex(std::move(originalIndex))
+        : DatabaseEdit(staticKind, std::move(header)), indexName(std::move(indexName)), alterations(std::move(alterations)), originalIndex(std::move(originalIndex))
     {
     }
 

@@ -278,10 +278,14 @@ void AppSettings::setShowRowNumbers(bool value)
 const QList<AppSettings::NamedWeight>& AppSettings::availableWeights()
 {
     static const QList<NamedWeight> weights = {
-        {QStringLiteral("ultraLight"), QFont::Thin},     {QStringLiteral("thin"), QFont::ExtraLight},
-        {QStringLiteral("light"), QFont::Light},         {QStringLiteral("regular"), QFont::Normal},
-        {QStringLiteral("medium"), QFont::Medium},       {QStringLiteral("semibold"), QFont::DemiBold},
-        {QStringLiteral("bold"), QFont::Bold},           {QStringLiteral("heavy"), QFont::ExtraBold},
+        {QStringLiteral("ultraLight"), QFont::Thin},
+        {QStringLiteral("thin"), QFont::ExtraLight},
+        {QStringLiteral("light"), QFont::Light},
+        {QStringLiteral("regular"), QFont::Normal},
+        {QStringLiteral("medium"), QFont::Medium},
+        {QStringLiteral("semibold"), QFont::DemiBold},
+        {QStringLiteral("bold"), QFont::Bold},
+        {QStringLiteral("heavy"), QFont::ExtraBold},
         {QStringLiteral("black"), QFont::Black},
     };
     return weights;
@@ -292,11 +296,16 @@ const QList<AppSettings::NamedWeight>& AppSettings::availableWeights()
 const QList<AppSettings::NamedColor>& AppSettings::availableColors()
 {
     static const QList<NamedColor> colors = {
-        {QStringLiteral("indigo"), QColor(0x58, 0x56, 0xD6)}, {QStringLiteral("blue"), QColor(0x00, 0x7A, 0xFF)},
-        {QStringLiteral("purple"), QColor(0xAF, 0x52, 0xDE)}, {QStringLiteral("pink"), QColor(0xFF, 0x2D, 0x55)},
-        {QStringLiteral("red"), QColor(0xFF, 0x3B, 0x30)},    {QStringLiteral("orange"), QColor(0xFF, 0x95, 0x00)},
-        {QStringLiteral("yellow"), QColor(0xFF, 0xCC, 0x00)}, {QStringLiteral("green"), QColor(0x34, 0xC7, 0x59)},
-        {QStringLiteral("teal"), QColor(0x30, 0xB0, 0xC7)},   {QStringLiteral("cyan"), QColor(0x32, 0xAD, 0xE6)},
+        {QStringLiteral("indigo"), QColor(0x58, 0x56, 0xD6)},
+        {QStringLiteral("blue"), QColor(0x00, 0x7A, 0xFF)},
+        {QStringLiteral("purple"), QColor(0xAF, 0x52, 0xDE)},
+        {QStringLiteral("pink"), QColor(0xFF, 0x2D, 0x55)},
+        {QStringLiteral("red"), QColor(0xFF, 0x3B, 0x30)},
+        {QStringLiteral("orange"), QColor(0xFF, 0x95, 0x00)},
+        {QStringLiteral("yellow"), QColor(0xFF, 0xCC, 0x00)},
+        {QStringLiteral("green"), QColor(0x34, 0xC7, 0x59)},
+        {QStringLiteral("teal"), QColor(0x30, 0xB0, 0xC7)},
+        {QStringLiteral("cyan"), QColor(0x32, 0xAD, 0xE6)},
     };
     return colors;
 }
@@ -379,7 +388,7 @@ QColor AppSettings::getAccentContrastColor() const
     if (!accent.isValid())
         return Qt::white;
     const double luminance = 0.2126 * linearised(accent.redF()) + 0.7152 * linearised(accent.greenF())
-                             + 0.0722 * linearised(accent.blueF());
+        + 0.0722 * linearised(accent.blueF());
     return luminance > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
 }
 

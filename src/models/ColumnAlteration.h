@@ -21,7 +21,12 @@ public:
         dropForeignKey
     };
     // A pending column change holds at most one alteration of each family.
-    enum class Family { rename, type, nullability, defaultValue, checkConstraint, foreignKey };
+    enum class Family { rename,
+                        type,
+                        nullability,
+                        defaultValue,
+                        checkConstraint,
+                        foreignKey };
 
     static ColumnAlteration rename(QString newName);
     static ColumnAlteration setType(QString type);
@@ -45,7 +50,8 @@ public:
     bool operator==(const ColumnAlteration& other) const = default;
 
 private:
-    explicit ColumnAlteration(Kind kind) : m_kind(kind) {}
+    explicit ColumnAlteration(Kind kind)
+        : m_kind(kind) {}
 
     Kind m_kind;
     QString m_text;

@@ -11,7 +11,8 @@ namespace vorn {
 // Values keyed by column name, in name order (plain string comparison). The
 // entries live in one shared array: these maps mostly hold one or a few
 // columns, and the edit buffer keeps one or more per edited row.
-template <class Value> class ColumnMap {
+template <class Value>
+class ColumnMap {
 public:
     using Entry = std::pair<QString, Value>;
 

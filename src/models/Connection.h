@@ -32,7 +32,7 @@ struct Connection {
     QDateTime createdAt;
     qint64 pageSize = 0;
     std::optional<QUuid> groupId;  // absent: ungrouped
-    qint64 sortOrder = 0;          // within its group
+    qint64 sortOrder = 0;  // within its group
     SSLMode sslMode = SSLMode::disable;
     std::optional<ConnectionLabel> label;
     std::optional<QString> customLabel;

@@ -16,8 +16,7 @@ public:
 
     CreateTableEdit(Header header, QList<ColumnDefinition> columns, std::optional<QStringList> primaryKey,
                     bool ifNotExists)
-        : DatabaseEdit(staticKind, std::move(header)), columns(std::move(columns)), primaryKey(std::move(primaryKey)),
-          ifNotExists(ifNotExists)
+        : DatabaseEdit(staticKind, std::move(header)), columns(std::move(columns)), primaryKey(std::move(primaryKey)), ifNotExists(ifNotExists)
     {
     }
 

@@ -23,8 +23,7 @@ QUuid DatabaseEdit::freshId()
 }
 
 DatabaseEdit::DatabaseEdit(Kind kind, Header header)
-    : id(header.id), timestamp(std::move(header.timestamp)), table(std::move(header.table)),
-      schema(std::move(header.schema)), m_kind(kind)
+    : id(header.id), timestamp(std::move(header.timestamp)), table(std::move(header.table)), schema(std::move(header.schema)), m_kind(kind)
 {
 }
 

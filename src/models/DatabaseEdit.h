@@ -57,7 +57,8 @@ public:
     bool concerns(const QString& tableName) const { return table && *table == tableName; }
 
     // The edit as the given kind, or null when it is of another kind.
-    template <class Edit> const Edit* as() const
+    template <class Edit>
+    const Edit* as() const
     {
         return m_kind == Edit::staticKind ? static_cast<const Edit*>(this) : nullptr;
     }

@@ -92,7 +92,6 @@ private:
     // The table an index is made on: SQLite takes it unqualified, in the index's schema.
     QString indexTable(const DatabaseEdit& edit) const;
 
-
     Statements createTable(const CreateTableEdit& edit) const;
     QString columnDefinition(const ColumnDefinition& column) const;
     Statements dropTable(const DropTableEdit& edit) const;

@@ -17,7 +17,8 @@ namespace vorn {
 // DatabaseError::unsupportedOperation before anything is sent.
 class DatabaseEditExecutor {
 public:
-    explicit DatabaseEditExecutor(SqlDialect dialect) : DatabaseEditExecutor(dialect, defaultLiteralBackslashes(dialect)) {}
+    explicit DatabaseEditExecutor(SqlDialect dialect)
+        : DatabaseEditExecutor(dialect, defaultLiteralBackslashes(dialect)) {}
     // Text literals as the server reads backslashes now.
     DatabaseEditExecutor(SqlDialect dialect, LiteralBackslashes backslashes)
         : m_dialect(dialect), m_backslashes(backslashes)

@@ -14,8 +14,7 @@ public:
     static constexpr Kind staticKind = Kind::dropIndex;
 
     DropIndexEdit(Header header, QString indexName, bool cascade, bool ifExists, std::optional<IndexInfo> originalIndex)
-        : DatabaseEdit(staticKind, std::move(header)), indexName(std::move(indexName)), cascade(cascade),
-          ifExists(ifExists), originalIndex(std::move(originalIndex))
+        : DatabaseEdit(staticKind, std::move(header)), indexName(std::move(indexName)), cascade(cascade), ifExists(ifExists), originalIndex(std::move(originalIndex))
     {
     }
 

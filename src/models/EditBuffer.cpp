@@ -70,16 +70,35 @@ bool reverts(const IndexAlteration& alteration, const std::optional<IndexInfo>& 
 }
 
 // What the coalescing of column and index alterations reads of each kind.
-const QString& alteredName(const AlterColumnEdit& edit) { return edit.columnName; }
-const QString& alteredName(const AlterIndexEdit& edit) { return edit.indexName; }
-const std::optional<ColumnInfo>& original(const AlterColumnEdit& edit) { return edit.originalColumn; }
-const std::optional<IndexInfo>& original(const AlterIndexEdit& edit) { return edit.originalIndex; }
-bool sameFamily(const ColumnAlteration& a, const ColumnAlteration& b) { return a.family() == b.family(); }
-bool sameFamily(const IndexAlteration& a, const IndexAlteration& b) { return a.kind() == b.kind(); }
+const QString& alteredName(const AlterColumnEdit& edit)
+{
+    return edit.columnName;
+}
+const QString& alteredName(const AlterIndexEdit& edit)
+{
+    return edit.indexName;
+}
+const std::optional<ColumnInfo>& original(const AlterColumnEdit& edit)
+{
+    return edit.originalColumn;
+}
+const std::optional<IndexInfo>& original(const AlterIndexEdit& edit)
+{
+    return edit.originalIndex;
+}
+bool sameFamily(const ColumnAlteration& a, const ColumnAlteration& b)
+{
+    return a.family() == b.family();
+}
+bool sameFamily(const IndexAlteration& a, const IndexAlteration& b)
+{
+    return a.kind() == b.kind();
+}
 
 }  // namespace
 
-template <class Edit, class Matches> void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
+template <class Edit, class Matches>
+void EditBuffer::removeOfTable(const QString& tableName, Matches matches)
 {
     std::vector<Position> matching;
     for (const Position position : m_pending.ofTable(tableName, Edit::staticKind)) {
@@ -136,7 +155,8 @@ void EditBuffer::coalesceAlteration(Kind kind, const QString& tableName, const s
     announce();
 }
 
-template <class Edit, class Matches> bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
+template <class Edit, class Matches>
+bool EditBuffer::anyOfTable(const QString& tableName, Matches matches) const
 {
     for (const Position position : m_pending.ofTable(tableName, Edit::staticKind)) {
         if (matches(*m_pending.at(position)->template as<Edit>()))
@@ -145,15 +165,17 @@ template <class Edit, class Matches> bool EditBuffer::anyOfTable(const QString& 
     return false;
 }
 
-EditBuffer::EditBuffer(QObject* parent) : QObject(parent) {}
+EditBuffer::EditBuffer(QObject* parent)
+    : QObject(parent)
+{
+}
 
 QString EditBuffer::changeSummary() const
 {
     const qsizetype changes = m_pending.size();
     if (changes == 0)
         return QStringLiteral("No changes");
-    QString summary
-        = QString::number(changes) + (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
+    QString summary = QString::number(changes) + (changes == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
     const qsizetype tables = m_pending.tableCount();
     if (tables > 0)
         summary += QStringLiteral(" in ") + QString::number(tables)
@@ -197,7 +219,8 @@ void EditBuffer::addEdit(DatabaseEditPtr edit)
     announce();
 }
 
-EditBuffer::ChangeBatch::ChangeBatch(EditBuffer& buffer) : m_buffer(buffer)
+EditBuffer::ChangeBatch::ChangeBatch(EditBuffer& buffer)
+    : m_buffer(buffer)
 {
     ++m_buffer.m_batchDepth;
 }

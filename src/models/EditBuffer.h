@@ -86,7 +86,7 @@ public:
     // new update. The row as first edited stays its original. Gives the id
     // of the row's update.
     QUuid editCell(const QString& tableName, const std::optional<QString>& schema, const RowIdentifier& rowIdentifier,
-                  const QString& column, const EditValue& newValue, const RowMap& originalRow);
+                   const QString& column, const EditValue& newValue, const RowMap& originalRow);
     // Drops the row's pending updates and records one delete for it. Gives
     // the id of the row's delete.
     QUuid deleteRow(const QString& tableName, const std::optional<QString>& schema, const RowIdentifier& rowIdentifier,
@@ -199,11 +199,13 @@ private:
     void append(DatabaseEditPtr edit);
     void replace(Position position, DatabaseEditPtr edit);
     void removeAll(const std::vector<Position>& positions);
-    template <class Edit, class Matches> void removeOfTable(const QString& tableName, Matches matches);
+    template <class Edit, class Matches>
+    void removeOfTable(const QString& tableName, Matches matches);
     template <class Edit, class Alteration, class Original>
     void coalesceAlteration(DatabaseEdit::Kind kind, const QString& tableName, const std::optional<QString>& schema,
                             const QString& name, const Alteration& alteration, const std::optional<Original>& loaded);
-    template <class Edit, class Matches> bool anyOfTable(const QString& tableName, Matches matches) const;
+    template <class Edit, class Matches>
+    bool anyOfTable(const QString& tableName, Matches matches) const;
     void emptyRedoStack();
     void forgetOriginalRows(const QString& tableName);
     void announce();

@@ -42,7 +42,6 @@ void EditCatalogue::setColumnDefinition(const QString& table, const QString& col
     m_definitions.insert({table, column}, std::move(definition));
 }
 
-
 namespace {
 
 bool replacesConstraint(const ColumnAlteration& alteration)
@@ -111,8 +110,7 @@ QString mysqlSchemaCondition(const EditSqlText& sql, const std::optional<QString
 QString mysqlChecksQuery(const EditSqlText& sql, const AlterColumnEdit& edit, bool isMariaDB)
 {
     const QString table = sql.textLiteral(edit.table.value_or(QString()));
-    const QString mentionsColumn
-        = QStringLiteral("LOCATE(") + sql.textLiteral(sql.identifier(edit.columnName)) + QStringLiteral(", cc.CHECK_CLAUSE) > 0");
+    const QString mentionsColumn = QStringLiteral("LOCATE(") + sql.textLiteral(sql.identifier(edit.columnName)) + QStringLiteral(", cc.CHECK_CLAUSE) > 0");
     if (isMariaDB)
         return QStringLiteral("SELECT cc.CONSTRAINT_NAME\nFROM information_schema.CHECK_CONSTRAINTS cc\nWHERE ")
             + mysqlSchemaCondition(sql, edit.schema, QStringLiteral("cc.CONSTRAINT_SCHEMA"))
@@ -222,23 +220,20 @@ QString postgresRebuildLossesQuery(const EditSqlText& sql, const AlterIndexEdit&
                "  CASE WHEN i.indnatts > i.indnkeyatts THEN 'INCLUDE columns' END,\n"
                "  CASE WHEN i.indexprs IS NOT NULL THEN 'expression parts' END,\n"
                "  CASE WHEN EXISTS (SELECT 1 ")
-        + keys + QStringLiteral(
-                     "WHERE i.indoption[k] <> 0) THEN 'column order' END,\n"
-                     "  CASE WHEN EXISTS (SELECT 1 ")
-        + keys + QStringLiteral(
-                     "JOIN pg_catalog.pg_opclass oc ON oc.oid = i.indclass[k] WHERE NOT oc.opcdefault)\n"
-                     "    THEN 'operator classes' END,\n"
-                     "  CASE WHEN EXISTS (SELECT 1 ")
-        + keys + QStringLiteral(
-                     "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[k]\n"
-                     "    WHERE i.indcollation[k] <> a.attcollation) THEN 'collations' END,\n"
-                     "  CASE WHEN c.reloptions IS NOT NULL THEN 'storage parameters' END,\n"
-                     "  CASE WHEN c.reltablespace <> 0 THEN 'tablespace' END,\n"
-                     "  CASE WHEN pg_catalog.to_jsonb(i) ->> 'indnullsnotdistinct' = 'true' THEN 'NULLS NOT DISTINCT' END,\n"
-                     "  CASE WHEN pg_catalog.obj_description(c.oid, 'pg_class') IS NOT NULL THEN 'comment' END)\n"
-                     "FROM pg_catalog.pg_index i\n"
-                     "JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid\n"
-                     "WHERE i.indrelid = pg_catalog.to_regclass(")
+        + keys + QStringLiteral("WHERE i.indoption[k] <> 0) THEN 'column order' END,\n"
+                                "  CASE WHEN EXISTS (SELECT 1 ")
+        + keys + QStringLiteral("JOIN pg_catalog.pg_opclass oc ON oc.oid = i.indclass[k] WHERE NOT oc.opcdefault)\n"
+                                "    THEN 'operator classes' END,\n"
+                                "  CASE WHEN EXISTS (SELECT 1 ")
+        + keys + QStringLiteral("JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[k]\n"
+                                "    WHERE i.indcollation[k] <> a.attcollation) THEN 'collations' END,\n"
+                                "  CASE WHEN c.reloptions IS NOT NULL THEN 'storage parameters' END,\n"
+                                "  CASE WHEN c.reltablespace <> 0 THEN 'tablespace' END,\n"
+                                "  CASE WHEN pg_catalog.to_jsonb(i) ->> 'indnullsnotdistinct' = 'true' THEN 'NULLS NOT DISTINCT' END,\n"
+                                "  CASE WHEN pg_catalog.obj_description(c.oid, 'pg_class') IS NOT NULL THEN 'comment' END)\n"
+                                "FROM pg_catalog.pg_index i\n"
+                                "JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid\n"
+                                "WHERE i.indrelid = pg_catalog.to_regclass(")
         + sql.textLiteral(sql.tableReference(edit.table, edit.schema)) + QStringLiteral(") AND c.relname = ")
         + sql.textLiteral(edit.indexName);
 }

@@ -14,8 +14,10 @@ namespace vorn {
 // the server reads backslashes now.
 class EditSqlText {
 public:
-    explicit EditSqlText(SqlDialect dialect) : EditSqlText(dialect, defaultLiteralBackslashes(dialect)) {}
-    EditSqlText(SqlDialect dialect, LiteralBackslashes backslashes) : m_dialect(dialect), m_backslashes(backslashes) {}
+    explicit EditSqlText(SqlDialect dialect)
+        : EditSqlText(dialect, defaultLiteralBackslashes(dialect)) {}
+    EditSqlText(SqlDialect dialect, LiteralBackslashes backslashes)
+        : m_dialect(dialect), m_backslashes(backslashes) {}
 
     SqlDialect dialect() const { return m_dialect; }
     LiteralBackslashes backslashes() const { return m_backslashes; }

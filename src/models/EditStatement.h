@@ -11,7 +11,9 @@ namespace vorn {
 // How many rows a statement must change for its commit to go on. An UPDATE
 // or DELETE that finds its row by identity and changes nothing (or, found by
 // all its cells, changes several rows) must not pass as done.
-enum class RowCountCheck { none, atLeastOne, exactlyOne };
+enum class RowCountCheck { none,
+                           atLeastOne,
+                           exactlyOne };
 
 // One statement that an edit sends, with the row count it must reach.
 struct EditStatement {

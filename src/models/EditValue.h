@@ -17,7 +17,16 @@ namespace vorn {
 // finds a row, a column default. Immutable; copies are cheap.
 class EditValue {
 public:
-    enum class Kind { string, integer, decimal, boolean, date, data, json, array, null, sqlDefault };
+    enum class Kind { string,
+                      integer,
+                      decimal,
+                      boolean,
+                      date,
+                      data,
+                      json,
+                      array,
+                      null,
+                      sqlDefault };
 
     // SQL NULL.
     EditValue() = default;
@@ -63,7 +72,8 @@ private:
     using Elements = std::shared_ptr<const QList<EditValue>>;
     using Payload = std::variant<std::monostate, qint64, QString, QByteArray, Elements>;
 
-    EditValue(Kind kind, Payload payload) : m_kind(kind), m_payload(std::move(payload)) {}
+    EditValue(Kind kind, Payload payload)
+        : m_kind(kind), m_payload(std::move(payload)) {}
     static EditValue typed(const QString& text, const QString& columnType);
 
     Kind m_kind = Kind::null;

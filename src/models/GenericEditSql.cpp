@@ -24,7 +24,8 @@ DatabaseError unsupported(const QString& what)
 
 class GenericStatementBuilder {
 public:
-    explicit GenericStatementBuilder(EditSqlText text) : m_dialect(text.dialect()), m_text(text) {}
+    explicit GenericStatementBuilder(EditSqlText text)
+        : m_dialect(text.dialect()), m_text(text) {}
 
     QList<EditStatement> build(const DatabaseEdit& edit);
 

@@ -15,9 +15,11 @@ namespace vorn {
 // the database cannot carry out fails with DatabaseError::unsupportedOperation.
 class GenericEditSql {
 public:
-    explicit GenericEditSql(SqlDialect dialect) : GenericEditSql(dialect, defaultLiteralBackslashes(dialect)) {}
+    explicit GenericEditSql(SqlDialect dialect)
+        : GenericEditSql(dialect, defaultLiteralBackslashes(dialect)) {}
     // Text literals as the server reads backslashes now.
-    GenericEditSql(SqlDialect dialect, LiteralBackslashes backslashes) : m_dialect(dialect), m_backslashes(backslashes) {}
+    GenericEditSql(SqlDialect dialect, LiteralBackslashes backslashes)
+        : m_dialect(dialect), m_backslashes(backslashes) {}
 
     // One edit on its own, with the names it carries.
     EditStatements generateGenericSQL(const DatabaseEditPtr& edit) const;

@@ -8,7 +8,11 @@ namespace vorn {
 // One change of an existing index. Each kind is a family of its own.
 class IndexAlteration {
 public:
-    enum class Kind { rename, setAlgorithm, setUnique, setColumns, setCondition };
+    enum class Kind { rename,
+                      setAlgorithm,
+                      setUnique,
+                      setColumns,
+                      setCondition };
 
     static IndexAlteration rename(QString newName);
     static IndexAlteration setAlgorithm(QString algorithm);
@@ -27,7 +31,8 @@ public:
     bool operator==(const IndexAlteration& other) const = default;
 
 private:
-    explicit IndexAlteration(Kind kind) : m_kind(kind) {}
+    explicit IndexAlteration(Kind kind)
+        : m_kind(kind) {}
 
     Kind m_kind;
     std::optional<QString> m_text;

@@ -11,8 +11,8 @@ namespace vorn {
 class JsonArrayText {
 public:
     struct Element {
-        QString text;      // as it stands, without the white space around it
-        bool isOneValue;   // one balanced JSON value, nothing beside it
+        QString text;  // as it stands, without the white space around it
+        bool isOneValue;  // one balanced JSON value, nothing beside it
     };
 
     static JsonArrayText split(const QString& text);

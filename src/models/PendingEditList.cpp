@@ -141,8 +141,7 @@ std::vector<PendingEditList::Position> PendingEditList::ofTable(const QString& t
         return {};
     std::vector<Position> positions;
     for (int kind = 0; kind < DatabaseEdit::kindCount; ++kind) {
-        const std::vector<Position> ofKind
-            = live(m_byTable[size_t(id)].byKind[size_t(kind)], id, DatabaseEdit::Kind(kind));
+        const std::vector<Position> ofKind = live(m_byTable[size_t(id)].byKind[size_t(kind)], id, DatabaseEdit::Kind(kind));
         positions.insert(positions.end(), ofKind.begin(), ofKind.end());
     }
     std::sort(positions.begin(), positions.end());

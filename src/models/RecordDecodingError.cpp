@@ -2,7 +2,10 @@
 
 namespace vorn {
 
-RecordDecodingError::RecordDecodingError(QString key, QString problem) : m_key(std::move(key)), m_problem(std::move(problem)) {}
+RecordDecodingError::RecordDecodingError(QString key, QString problem)
+    : m_key(std::move(key)), m_problem(std::move(problem))
+{
+}
 
 QString RecordDecodingError::description() const
 {

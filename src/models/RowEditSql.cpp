@@ -16,7 +16,7 @@ RowCountCheck rowCountCheck(const RowIdentifier& identifier)
 {
     // A row found by all its cells may have twins, of which only one is meant.
     return identifier.identifierType() == RowIdentifier::IdentifierType::primaryKey ? RowCountCheck::atLeastOne
-                                                                                  : RowCountCheck::exactlyOne;
+                                                                                    : RowCountCheck::exactlyOne;
 }
 
 }  // namespace
@@ -82,8 +82,7 @@ EditStatement RowEditSql::update(const DatabaseEdit& edit, const ColumnValues& c
 
 EditStatement RowEditSql::deleteRow(const DatabaseEdit& edit, const RowIdentifier& identifier) const
 {
-    const QString sql
-        = QStringLiteral("DELETE FROM ") + tableReference(edit) + QStringLiteral(" WHERE ") + whereClause(edit, identifier);
+    const QString sql = QStringLiteral("DELETE FROM ") + tableReference(edit) + QStringLiteral(" WHERE ") + whereClause(edit, identifier);
     return EditStatement{sql, rowCountCheck(identifier)};
 }
 

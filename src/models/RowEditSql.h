@@ -13,7 +13,8 @@ namespace vorn {
 // tables and columns go by the names that renames earlier in the commit left.
 class RowEditSql {
 public:
-    RowEditSql(EditSqlText text, const RenameTracker& renames) : m_text(text), m_renames(renames) {}
+    RowEditSql(EditSqlText text, const RenameTracker& renames)
+        : m_text(text), m_renames(renames) {}
 
     // The edit must be one of the four row edits.
     QList<EditStatement> statements(const DatabaseEdit& edit) const;

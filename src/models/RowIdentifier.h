@@ -22,9 +22,11 @@ using RowMap = ColumnMap<std::optional<QString>>;
 // keeps its hash, since the edit buffer looks rows up by it all the time.
 class RowIdentifier {
 public:
-    enum class IdentifierType { primaryKey, allColumns };
+    enum class IdentifierType { primaryKey,
+                                allColumns };
 
-    RowIdentifier() : RowIdentifier(ColumnValues(), IdentifierType::primaryKey) {}
+    RowIdentifier()
+        : RowIdentifier(ColumnValues(), IdentifierType::primaryKey) {}
     RowIdentifier(ColumnValues columns, IdentifierType identifierType);
 
     const ColumnValues& columns() const { return m_columns; }

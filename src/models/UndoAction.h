@@ -9,7 +9,9 @@ namespace vorn {
 // One entry of a grid's local undo history.
 class UndoAction {
 public:
-    enum class Kind { cellEdit, rowDeletions, rowInsertion };
+    enum class Kind { cellEdit,
+                      rowDeletions,
+                      rowInsertion };
 
     // A cell received its first pending text.
     static UndoAction cellEdit(CellEdit cell);
@@ -26,7 +28,8 @@ public:
     bool operator==(const UndoAction& other) const = default;
 
 private:
-    explicit UndoAction(Kind kind) : m_kind(kind) {}
+    explicit UndoAction(Kind kind)
+        : m_kind(kind) {}
 
     Kind m_kind;
     CellEdit m_cell;

@@ -12,8 +12,7 @@ public:
     static constexpr Kind staticKind = Kind::updateRow;
 
     UpdateRowEdit(Header header, RowIdentifier rowIdentifier, ColumnValues changes, ColumnValues originalValues)
-        : DatabaseEdit(staticKind, std::move(header)), rowIdentifier(std::move(rowIdentifier)),
-          changes(std::move(changes)), originalValues(std::move(originalValues))
+        : DatabaseEdit(staticKind, std::move(header)), rowIdentifier(std::move(rowIdentifier)), changes(std::move(changes)), originalValues(std::move(originalValues))
     {
     }
 

@@ -66,7 +66,8 @@ QList<QUuid> idsOf(const QList<Connection>& connections)
 }
 }  // namespace
 
-ConnectionManager::ConnectionManager(QObject* parent) : QObject(parent)
+ConnectionManager::ConnectionManager(QObject* parent)
+    : QObject(parent)
 {
     liveManagers().append(this);
     reload();

@@ -26,8 +26,8 @@ class ConnectionManager : public QObject {
     Q_PROPERTY(bool isNoGroupCollapsed READ isNoGroupCollapsed NOTIFY isNoGroupCollapsedChanged)
 
 public:
-    static const QString connectionsKey;       // "saved_connections"
-    static const QString groupsKey;            // "saved_connection_groups"
+    static const QString connectionsKey;  // "saved_connections"
+    static const QString groupsKey;  // "saved_connection_groups"
     static const QString noGroupCollapsedKey;  // "no_group_collapsed"
 
     explicit ConnectionManager(QObject* parent = nullptr);

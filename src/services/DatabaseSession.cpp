@@ -21,12 +21,18 @@ constexpr double keepaliveSeconds = 30.0;
 
 // Texts by which an error of unknown kind reads as a lost connection.
 const std::array<QLatin1String, 12> lostConnectionPhrases = {
-    QLatin1String("connection reset"),   QLatin1String("connection closed"),
-    QLatin1String("connection lost"),    QLatin1String("broken pipe"),
-    QLatin1String("not connected"),      QLatin1String("server has gone away"),
-    QLatin1String("lost connection"),    QLatin1String("connection refused"),
-    QLatin1String("network is unreachable"), QLatin1String("connection timed out"),
-    QLatin1String("eof"),                QLatin1String("socket is not connected"),
+    QLatin1String("connection reset"),
+    QLatin1String("connection closed"),
+    QLatin1String("connection lost"),
+    QLatin1String("broken pipe"),
+    QLatin1String("not connected"),
+    QLatin1String("server has gone away"),
+    QLatin1String("lost connection"),
+    QLatin1String("connection refused"),
+    QLatin1String("network is unreachable"),
+    QLatin1String("connection timed out"),
+    QLatin1String("eof"),
+    QLatin1String("socket is not connected"),
 };
 
 bool isWordCharacter(QChar character)
@@ -100,7 +106,8 @@ const QString DatabaseSession::commitRunningMessage =
 
 class DatabaseSession::UserStatementScope {
 public:
-    explicit UserStatementScope(DatabaseSession* session) : m_session(session)
+    explicit UserStatementScope(DatabaseSession* session)
+        : m_session(session)
     {
         if (++m_session->m_runningUserStatements == 1)
             Q_EMIT m_session->isRunningUserStatementChanged();

@@ -71,14 +71,16 @@ public:
     // ends. isCommitting() is true while a lock is held.
     class CommitLock {
     public:
-        CommitLock(CommitLock&& other) noexcept : m_session(std::exchange(other.m_session, nullptr)) {}
+        CommitLock(CommitLock&& other) noexcept
+            : m_session(std::exchange(other.m_session, nullptr)) {}
         CommitLock& operator=(CommitLock&&) = delete;
         CommitLock(const CommitLock&) = delete;
         ~CommitLock();
 
     private:
         friend class DatabaseSession;
-        explicit CommitLock(DatabaseSession* session) : m_session(session) {}
+        explicit CommitLock(DatabaseSession* session)
+            : m_session(session) {}
         QPointer<DatabaseSession> m_session;
     };
     // None while another commit holds the lock.
@@ -195,7 +197,9 @@ private:
     // What an operation does to a transaction the connection lost: a read
     // may run on a new connection, a statement must not, and a ROLLBACK
     // ends the lost transaction.
-    enum class OperationKind { read, statement, rollback };
+    enum class OperationKind { read,
+                               statement,
+                               rollback };
 
     void endCommit();
     bool isConnectionLostError(const std::exception_ptr& error, const DatabaseDriver* driver) const;

@@ -144,10 +144,8 @@ QCoro::Task<CommitOutcome> EditCommitter::commitEdits(StatementRunner run, std::
                                                       QList<DatabaseEditPtr> edits)
 {
     const SqlDialect dialect = driver->dialect();
-    const EditCatalogue catalogue
-        = co_await EditCatalogue::read(run, EditSqlText(dialect, driver->literalBackslashes()), edits);
-    QList<EditStatements> plan
-        = DatabaseEditExecutor(dialect, driver->literalBackslashes()).buildCommitPlan(edits, &catalogue);
+    const EditCatalogue catalogue = co_await EditCatalogue::read(run, EditSqlText(dialect, driver->literalBackslashes()), edits);
+    QList<EditStatements> plan = DatabaseEditExecutor(dialect, driver->literalBackslashes()).buildCommitPlan(edits, &catalogue);
     co_return co_await commit(std::move(run), dialect, std::move(plan));
 }
 

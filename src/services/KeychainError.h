@@ -7,10 +7,17 @@ namespace vorn {
 // The failure of a keychain operation. Its text never holds the password.
 class KeychainError : public VornError {
 public:
-    enum class Case { saveFailed, loadFailed, deleteFailed, dataConversionFailed };
+    enum class Case { saveFailed,
+                      loadFailed,
+                      deleteFailed,
+                      dataConversionFailed };
 
     // Why the Secret Service refused or failed.
-    enum class Status { itemNotFound, accessDenied, noSecretService, timedOut, otherError };
+    enum class Status { itemNotFound,
+                        accessDenied,
+                        noSecretService,
+                        timedOut,
+                        otherError };
 
     static KeychainError saveFailed(Status status, QString detail = {});
     static KeychainError loadFailed(Status status, QString detail = {});

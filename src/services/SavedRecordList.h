@@ -66,7 +66,7 @@ public:
         qsizetype nextKept = 0;
         while (nextRecord < records.size() || nextKept < m_keptItems.size()) {
             const bool keptGoesHere = nextKept < m_keptItems.size()
-                                      && (m_keptItems[nextKept].position <= items.size() || nextRecord == records.size());
+                && (m_keptItems[nextKept].position <= items.size() || nextRecord == records.size());
             if (keptGoesHere)
                 items.append(m_keptItems[nextKept++].text);
             else
@@ -86,7 +86,8 @@ private:
         QString text;
     };
 
-    explicit SavedRecordList(QString key) : m_key(std::move(key)) {}
+    explicit SavedRecordList(QString key)
+        : m_key(std::move(key)) {}
 
     static QString jsonText(const QVariant& value)
     {

@@ -34,7 +34,7 @@ QString TableEditCommit::batchText(const QList<EditStatements>& plan)
 }
 
 QCoro::Task<TableCommitOutcome> TableEditCommit::commit(std::shared_ptr<DatabaseSession> session,
-                                                         QList<DatabaseEditPtr> edits)
+                                                        QList<DatabaseEditPtr> edits)
 {
     const std::shared_ptr<DatabaseDriver> driver = session->databaseDriver();
     const SqlDialect dialect = driver ? driver->dialect() : sqlDialect(session->connection().type);

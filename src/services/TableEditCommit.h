@@ -39,7 +39,7 @@ struct TableCommitOutcome {
 class TableEditCommit {
 public:
     static QCoro::Task<TableCommitOutcome> commit(std::shared_ptr<DatabaseSession> session,
-                                                   QList<DatabaseEditPtr> edits);
+                                                  QList<DatabaseEditPtr> edits);
 
     // The statements joined by a semicolon and a blank line.
     static QString batchText(const QList<EditStatements>& plan);

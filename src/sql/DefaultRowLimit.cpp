@@ -82,7 +82,10 @@ bool DefaultRowLimit::queryCanHaveLimit(const QString& statement)
 
 bool DefaultRowLimit::queryHasTopLevelLimit(const QString& statement)
 {
-    enum class State { normal, literal, lineComment, blockComment };
+    enum class State { normal,
+                       literal,
+                       lineComment,
+                       blockComment };
     const QStringView text(statement);
     const auto nextIs = [&text](qsizetype i, char16_t c) { return i + 1 < text.size() && text[i + 1] == c; };
     State state = State::normal;
@@ -133,8 +136,7 @@ QString DefaultRowLimit::applyDefaultLimit(const QString& statement, QueryLimit 
                                            std::optional<SqlDialect> dialect)
 {
     const std::optional<int> count = rowCount(limit);
-    if (!count || !queryCanHaveLimit(statement) || queryHasTopLevelLimit(statement) ||
-        returnsNoRows(statement, dialect) || hasTopLevelLockingClause(statement, dialect))
+    if (!count || !queryCanHaveLimit(statement) || queryHasTopLevelLimit(statement) || returnsNoRows(statement, dialect) || hasTopLevelLockingClause(statement, dialect))
         return statement;
     QStringView text = trimmedView(statement);
     const bool closingSemicolon =
@@ -178,13 +180,8 @@ bool DefaultRowLimit::hasTopLevelLockingClause(const QString& statement, std::op
             // FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY SHARE and
             // LOCK IN SHARE MODE: a limit would lock fewer rows, or be a
             // syntax error.
-            const bool afterFor = scanner.isKeyword(*previous, QLatin1String("FOR")) &&
-                                  (scanner.isKeyword(*token, QLatin1String("UPDATE")) ||
-                                   scanner.isKeyword(*token, QLatin1String("SHARE")) ||
-                                   scanner.isKeyword(*token, QLatin1String("NO")) ||
-                                   scanner.isKeyword(*token, QLatin1String("KEY")));
-            const bool lockIn = scanner.isKeyword(*previous, QLatin1String("LOCK")) &&
-                                scanner.isKeyword(*token, QLatin1String("IN"));
+            const bool afterFor = scanner.isKeyword(*previous, QLatin1String("FOR")) && (scanner.isKeyword(*token, QLatin1String("UPDATE")) || scanner.isKeyword(*token, QLatin1String("SHARE")) || scanner.isKeyword(*token, QLatin1String("NO")) || scanner.isKeyword(*token, QLatin1String("KEY")));
+            const bool lockIn = scanner.isKeyword(*previous, QLatin1String("LOCK")) && scanner.isKeyword(*token, QLatin1String("IN"));
             if (afterFor || lockIn)
                 return true;
         }

@@ -7,7 +7,10 @@
 namespace vorn {
 
 // The default row limit of a query tab, in the order of its picker.
-enum class QueryLimit { twentyFive, oneHundred, fiveHundred, noLimit };
+enum class QueryLimit { twentyFive,
+                        oneHundred,
+                        fiveHundred,
+                        noLimit };
 
 // "25 rows", "100 rows", "500 rows", "No limit".
 QString toString(QueryLimit limit);

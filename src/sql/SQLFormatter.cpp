@@ -18,11 +18,26 @@ namespace {
 const QSet<QString>& majorKeywords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"),     QStringLiteral("WHERE"),     QStringLiteral("GROUP BY"),
-        QStringLiteral("HAVING"), QStringLiteral("ORDER BY"), QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"),
-        QStringLiteral("INSERT"), QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),    QStringLiteral("CREATE"),
-        QStringLiteral("DROP"),   QStringLiteral("ALTER"),    QStringLiteral("UNION"),     QStringLiteral("UNION ALL"),
-        QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("WITH"),     QStringLiteral("VALUES"),
+        QStringLiteral("SELECT"),
+        QStringLiteral("FROM"),
+        QStringLiteral("WHERE"),
+        QStringLiteral("GROUP BY"),
+        QStringLiteral("HAVING"),
+        QStringLiteral("ORDER BY"),
+        QStringLiteral("LIMIT"),
+        QStringLiteral("OFFSET"),
+        QStringLiteral("INSERT"),
+        QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("CREATE"),
+        QStringLiteral("DROP"),
+        QStringLiteral("ALTER"),
+        QStringLiteral("UNION"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("INTERSECT"),
+        QStringLiteral("EXCEPT"),
+        QStringLiteral("WITH"),
+        QStringLiteral("VALUES"),
     };
     return words;
 }
@@ -30,9 +45,15 @@ const QSet<QString>& majorKeywords()
 const QSet<QString>& joinKeywords()
 {
     static const QSet<QString> words = {
-        QStringLiteral("INNER JOIN"),      QStringLiteral("LEFT JOIN"),        QStringLiteral("RIGHT JOIN"),
-        QStringLiteral("FULL JOIN"),       QStringLiteral("CROSS JOIN"),       QStringLiteral("LEFT OUTER JOIN"),
-        QStringLiteral("RIGHT OUTER JOIN"), QStringLiteral("FULL OUTER JOIN"), QStringLiteral("JOIN"),
+        QStringLiteral("INNER JOIN"),
+        QStringLiteral("LEFT JOIN"),
+        QStringLiteral("RIGHT JOIN"),
+        QStringLiteral("FULL JOIN"),
+        QStringLiteral("CROSS JOIN"),
+        QStringLiteral("LEFT OUTER JOIN"),
+        QStringLiteral("RIGHT OUTER JOIN"),
+        QStringLiteral("FULL OUTER JOIN"),
+        QStringLiteral("JOIN"),
     };
     return words;
 }
@@ -47,8 +68,8 @@ const QSet<QString>& logicalOperators()
 // function named COUNT, so their parenthesis stays attached like a call's.
 const QSet<QString>& functionKeywords()
 {
-    static const QSet<QString> words = {QStringLiteral("COUNT"), QStringLiteral("SUM"),      QStringLiteral("AVG"),
-                                        QStringLiteral("MIN"),   QStringLiteral("MAX"),      QStringLiteral("COALESCE"),
+    static const QSet<QString> words = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+                                        QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("COALESCE"),
                                         QStringLiteral("NULLIF")};
     return words;
 }

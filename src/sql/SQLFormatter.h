@@ -13,7 +13,17 @@ namespace vorn {
 // and comments character for character) on every supported server.
 class SQLFormatter {
 public:
-    enum class TokenKind { keyword, identifier, string, number, operator_, comment, comma, openParen, closeParen, semicolon, whitespace };
+    enum class TokenKind { keyword,
+                           identifier,
+                           string,
+                           number,
+                           operator_,
+                           comment,
+                           comma,
+                           openParen,
+                           closeParen,
+                           semicolon,
+                           whitespace };
 
     struct Token {
         TokenKind kind = TokenKind::whitespace;
@@ -26,7 +36,7 @@ public:
     };
 
     struct FormatOptions {
-        QString indent;           // the text of one indentation level
+        QString indent;  // the text of one indentation level
         bool newlineAfterClause;  // the first item after a clause keyword on a line of its own
     };
 

@@ -15,9 +15,9 @@ namespace vorn {
 class SqlQuotingTracker {
 public:
     enum class Place {
-        insideText,    // inside a literal, a quoted name, a comment or a name
-        code,          // between tokens of plain code
-        lineCommentEnd // a line comment that the next character (a line feed) ends
+        insideText,  // inside a literal, a quoted name, a comment or a name
+        code,  // between tokens of plain code
+        lineCommentEnd  // a line comment that the next character (a line feed) ends
     };
 
     // Reads `text` from `start`; the characters before `start` are only
@@ -32,7 +32,14 @@ public:
     bool readsToTheEnd();
 
 private:
-    enum class State { code, singleQuoted, doubleQuoted, backQuoted, bracketQuoted, lineComment, blockComment, dollarQuoted };
+    enum class State { code,
+                       singleQuoted,
+                       doubleQuoted,
+                       backQuoted,
+                       bracketQuoted,
+                       lineComment,
+                       blockComment,
+                       dollarQuoted };
 
     void step();
     void stepInCode();

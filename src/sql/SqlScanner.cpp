@@ -40,7 +40,10 @@ char16_t asciiUpper(char16_t c)
 
 }  // namespace
 
-SqlScanner::SqlScanner(QStringView text, std::optional<SqlDialect> dialect) : m_text(text), m_dialect(dialect) {}
+SqlScanner::SqlScanner(QStringView text, std::optional<SqlDialect> dialect)
+    : m_text(text), m_dialect(dialect)
+{
+}
 
 std::optional<SqlScanner::Token> SqlScanner::next()
 {

@@ -23,10 +23,10 @@ namespace vorn {
 class SqlScanner {
 public:
     enum class TokenKind {
-        word,     // an unquoted name or keyword
-        quoted,   // a literal or a quoted name, quotes and prefix included
+        word,  // an unquoted name or keyword
+        quoted,  // a literal or a quoted name, quotes and prefix included
         comment,
-        symbol,   // any other single code unit: ; ( ) , digits, operators
+        symbol,  // any other single code unit: ; ( ) , digits, operators
     };
     struct Token {
         TokenKind kind = TokenKind::symbol;

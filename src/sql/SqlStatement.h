@@ -8,8 +8,8 @@ namespace vorn {
 // UTF-16 offsets into the script (as QTextCursor counts them).
 struct SqlStatement {
     QString text;
-    qsizetype start = 0;    // where text begins
-    qsizetype end = 0;      // just after text
+    qsizetype start = 0;  // where text begins
+    qsizetype end = 0;  // just after text
     qsizetype spanEnd = 0;  // just after the ";" that ends it, else the script's end
 
     bool operator==(const SqlStatement&) const = default;

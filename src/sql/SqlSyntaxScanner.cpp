@@ -13,21 +13,100 @@ namespace vorn {
 namespace {
 
 constexpr std::u16string_view keywords[] = {
-    u"SELECT",  u"FROM",   u"WHERE",    u"INSERT",     u"UPDATE",  u"DELETE",     u"CREATE",  u"DROP",     u"ALTER",
-    u"TABLE",   u"INDEX",  u"VIEW",     u"JOIN",       u"LEFT",    u"RIGHT",      u"INNER",   u"OUTER",    u"ON",
-    u"AND",     u"OR",     u"NOT",      u"IN",         u"EXISTS",  u"LIKE",       u"BETWEEN", u"IS",       u"NULL",
-    u"AS",      u"ORDER",  u"BY",       u"GROUP",      u"HAVING",  u"LIMIT",      u"OFFSET",  u"UNION",    u"ALL",
-    u"DISTINCT", u"COUNT", u"SUM",      u"AVG",        u"MIN",     u"MAX",        u"CASE",    u"WHEN",     u"THEN",
-    u"ELSE",    u"END",    u"IF",       u"PRIMARY",    u"KEY",     u"FOREIGN",    u"REFERENCES", u"CASCADE", u"SET",
-    u"VALUES",  u"INTO",   u"DEFAULT",  u"CONSTRAINT", u"UNIQUE",  u"CHECK",      u"WITH",    u"RECURSIVE", u"OVER",
-    u"PARTITION", u"WINDOW", u"ROWS",   u"RANGE",
+    u"SELECT",
+    u"FROM",
+    u"WHERE",
+    u"INSERT",
+    u"UPDATE",
+    u"DELETE",
+    u"CREATE",
+    u"DROP",
+    u"ALTER",
+    u"TABLE",
+    u"INDEX",
+    u"VIEW",
+    u"JOIN",
+    u"LEFT",
+    u"RIGHT",
+    u"INNER",
+    u"OUTER",
+    u"ON",
+    u"AND",
+    u"OR",
+    u"NOT",
+    u"IN",
+    u"EXISTS",
+    u"LIKE",
+    u"BETWEEN",
+    u"IS",
+    u"NULL",
+    u"AS",
+    u"ORDER",
+    u"BY",
+    u"GROUP",
+    u"HAVING",
+    u"LIMIT",
+    u"OFFSET",
+    u"UNION",
+    u"ALL",
+    u"DISTINCT",
+    u"COUNT",
+    u"SUM",
+    u"AVG",
+    u"MIN",
+    u"MAX",
+    u"CASE",
+    u"WHEN",
+    u"THEN",
+    u"ELSE",
+    u"END",
+    u"IF",
+    u"PRIMARY",
+    u"KEY",
+    u"FOREIGN",
+    u"REFERENCES",
+    u"CASCADE",
+    u"SET",
+    u"VALUES",
+    u"INTO",
+    u"DEFAULT",
+    u"CONSTRAINT",
+    u"UNIQUE",
+    u"CHECK",
+    u"WITH",
+    u"RECURSIVE",
+    u"OVER",
+    u"PARTITION",
+    u"WINDOW",
+    u"ROWS",
+    u"RANGE",
 };
 
 constexpr std::u16string_view functions[] = {
-    u"COUNT",   u"SUM",    u"AVG",       u"MIN",      u"MAX",          u"COALESCE",     u"NULLIF",
-    u"CAST",    u"SUBSTRING", u"TRIM",   u"UPPER",    u"LOWER",        u"LENGTH",       u"CONCAT",
-    u"REPLACE", u"NOW",    u"CURRENT_DATE", u"CURRENT_TIME", u"CURRENT_TIMESTAMP", u"DATE", u"TIME",
-    u"TIMESTAMP", u"INTERVAL", u"EXTRACT",
+    u"COUNT",
+    u"SUM",
+    u"AVG",
+    u"MIN",
+    u"MAX",
+    u"COALESCE",
+    u"NULLIF",
+    u"CAST",
+    u"SUBSTRING",
+    u"TRIM",
+    u"UPPER",
+    u"LOWER",
+    u"LENGTH",
+    u"CONCAT",
+    u"REPLACE",
+    u"NOW",
+    u"CURRENT_DATE",
+    u"CURRENT_TIME",
+    u"CURRENT_TIMESTAMP",
+    u"DATE",
+    u"TIME",
+    u"TIMESTAMP",
+    u"INTERVAL",
+    u"EXTRACT",
 };
 
 constexpr qsizetype longestListedWord = 17;  // CURRENT_TIMESTAMP
@@ -56,8 +135,22 @@ bool endsLine(QChar c)
 bool isOperatorCharacter(QChar c)
 {
     switch (c.unicode()) {
-    case '=': case '<': case '>': case '!': case '+': case '-': case '*': case '/':
-    case '%': case '(': case ')': case ',': case ';': case '.': case '[': case ']':
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '(':
+    case ')':
+    case ',':
+    case ';':
+    case '.':
+    case '[':
+    case ']':
         return true;
     default:
         return false;

@@ -13,8 +13,15 @@ namespace vorn {
 // as the whole text at once.
 class SqlSyntaxScanner {
 public:
-    enum class Kind { keyword, function, string, number, comment, operatorCharacter };
-    enum class State { code, blockComment, string };
+    enum class Kind { keyword,
+                      function,
+                      string,
+                      number,
+                      comment,
+                      operatorCharacter };
+    enum class State { code,
+                       blockComment,
+                       string };
 
     struct Span {
         qsizetype start;

@@ -77,7 +77,8 @@ StatementTerminator::Head StatementTerminator::postgresHead(const Token& word) c
     const bool routine = isAnyKeyword(word, {"FUNCTION", "PROCEDURE"});
     switch (m_state.wordCount) {
     case 0: return m_scanner.isKeyword(word, QLatin1String("CREATE")) ? Head::undecided : Head::plain;
-    case 1: return routine ? Head::routine : m_scanner.isKeyword(word, QLatin1String("OR")) ? Head::undecided : Head::plain;
+    case 1: return routine ? Head::routine : m_scanner.isKeyword(word, QLatin1String("OR")) ? Head::undecided
+                                                                                            : Head::plain;
     case 2: return m_scanner.isKeyword(word, QLatin1String("REPLACE")) ? Head::undecided : Head::plain;
     default: return routine ? Head::routine : Head::plain;
     }
@@ -134,8 +135,7 @@ StatementTerminator::Head StatementTerminator::mySqlHead(const Token& word) cons
         return m_scanner.isKeyword(word, QLatin1String("CREATE")) ? Head::undecided : Head::plain;
     if (isAnyKeyword(word, {"TRIGGER", "PROCEDURE", "FUNCTION", "EVENT"}))
         return Head::routine;
-    if (isAnyKeyword(word, {"TABLE", "VIEW", "INDEX", "UNIQUE", "FULLTEXT", "SPATIAL", "DATABASE", "SCHEMA", "USER",
-                            "ROLE", "SEQUENCE", "SERVER", "TABLESPACE", "LOGFILE", "PACKAGE"}))
+    if (isAnyKeyword(word, {"TABLE", "VIEW", "INDEX", "UNIQUE", "FULLTEXT", "SPATIAL", "DATABASE", "SCHEMA", "USER", "ROLE", "SEQUENCE", "SERVER", "TABLESPACE", "LOGFILE", "PACKAGE"}))
         return Head::plain;
     return Head::undecided;
 }

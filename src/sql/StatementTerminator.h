@@ -26,7 +26,10 @@ public:
     bool endsStatement(const SqlScanner::Token& token);
 
 private:
-    enum class Head { undecided, plain, routine, trigger };
+    enum class Head { undecided,
+                      plain,
+                      routine,
+                      trigger };
 
     bool semicolonEnds() const;
     void takeInnerSemicolon();
@@ -45,11 +48,11 @@ private:
     struct State {
         Head head = Head::undecided;
         int wordCount = 0;
-        int parenDepth = 0;           // PostgreSQL: open parentheses
-        int blockDepth = 0;           // PostgreSQL: open BEGIN (and CASE) in a routine body
-        std::string mySqlBlocks;      // MySQL: the open blocks, innermost last: BEGIN 'b', CASE 'c'
-        bool pendingEnd = false;      // MySQL: the last token was an END inside a BEGIN block
-        bool afterCaseEnd = false;    // MySQL: the last token was an END that closed a CASE
+        int parenDepth = 0;  // PostgreSQL: open parentheses
+        int blockDepth = 0;  // PostgreSQL: open BEGIN (and CASE) in a routine body
+        std::string mySqlBlocks;  // MySQL: the open blocks, innermost last: BEGIN 'b', CASE 'c'
+        bool pendingEnd = false;  // MySQL: the last token was an END inside a BEGIN block
+        bool afterCaseEnd = false;  // MySQL: the last token was an END that closed a CASE
         bool afterSemicolon = false;  // SQLite trigger: the last token was an inner ";"
         bool closingTrigger = false;  // SQLite trigger: the last tokens were ";" END
     } m_state;

@@ -11,7 +11,8 @@ int compareByCodePoints(QStringView a, QStringView b)
         if (a[i] != b[i])
             return codePointRank(a[i].unicode()) < codePointRank(b[i].unicode()) ? -1 : 1;
     }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1
+                                                          : 0;
 }
 
 }  // namespace vorn

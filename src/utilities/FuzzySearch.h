@@ -29,8 +29,8 @@ private:
 
 public:
     struct Match {
-        QString item;                  // as the caller passed it
-        qint64 score = 0;              // lower ranks first
+        QString item;  // as the caller passed it
+        qint64 score = 0;  // lower ranks first
         QList<qint64> matchedIndices;  // character offsets in the compared (folded) item
 
         const QString& id() const { return item; }

@@ -232,7 +232,7 @@ TEST_F(AppMenusTest, ClosingAWindowWithWorkPendingAsksAndKeepsItOnCancel)
     struct Case {
         const char* what;
         bool tabLocalEdits;  // else an edit in the window's buffer
-        bool closeKey;       // Ctrl+W with no tab, else the close button
+        bool closeKey;  // Ctrl+W with no tab, else the close button
         Qt::Key answer;
     };
     const Case cases[] = {

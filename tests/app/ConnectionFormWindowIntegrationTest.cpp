@@ -24,7 +24,7 @@ TEST_P(ConnectionFormWindowIntegrationTest, ATypedConnectionTestsSavesAndOpensWi
 {
     const DatabaseType type = GetParam();
     const auto address = type == DatabaseType::postgres ? test::TestEnvironment::postgres(true)
-                                                      : test::TestEnvironment::mariadb(true);
+                                                        : test::TestEnvironment::mariadb(true);
     VORN_REQUIRE(address, "The test server");
     VORN_REQUIRE(test::TestEnvironment::hasSecretService(), "The Secret Service");
     const QString table = QStringLiteral("form_typed_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
@@ -77,8 +77,7 @@ TEST_P(ConnectionFormWindowIntegrationTest, ATypedConnectionTestsSavesAndOpensWi
         names << tables.index(row, 0).data().toString();
     EXPECT_TRUE(names.contains(table)) << names.join(u' ').toStdString();
 
-    const QByteArray printed = QByteArray::fromStdString(testing::internal::GetCapturedStdout() +
-                                                         testing::internal::GetCapturedStderr());
+    const QByteArray printed = QByteArray::fromStdString(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr());
     const QByteArray secret = address->password.toUtf8();
     EXPECT_TRUE(printed.contains("Connection test succeeded")) << "the outcome is logged";
     EXPECT_FALSE(printed.contains(secret));

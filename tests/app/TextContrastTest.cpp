@@ -126,9 +126,7 @@ TEST_P(TextContrastTest, SidebarPaletteAndBars)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("shop.db"));
-    test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                                QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)"),
-                                QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, NULL)")});
+    test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"), QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)"), QStringLiteral("INSERT INTO customers VALUES (1, 'Ada'), (2, NULL)")});
     ConnectionManager manager;
     MainDatabaseView view(std::make_shared<DatabaseSession>(test::sqliteConnection(path)), manager,
                           AppSettings::shared(), {});

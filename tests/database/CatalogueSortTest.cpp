@@ -21,7 +21,7 @@ ColumnInfo column(const char* tag, const char* name, bool nullable = true, qint6
 }
 
 IndexInfo makeIndex(const char* name, QStringList columns, bool isUnique = false,
-                std::optional<QStringList> include = std::nullopt)
+                    std::optional<QStringList> include = std::nullopt)
 {
     IndexInfo info;
     info.name = QString::fromLatin1(name);

@@ -6,12 +6,18 @@ using namespace vorn;
 namespace {
 
 const QList<qint64> namedFlags = {
-    DatabaseFeatures::truncateTable,    DatabaseFeatures::dropTable,
-    DatabaseFeatures::createTable,      DatabaseFeatures::alterTable,
-    DatabaseFeatures::structureView,    DatabaseFeatures::createIndex,
-    DatabaseFeatures::checkConstraints, DatabaseFeatures::indexAlgorithms,
-    DatabaseFeatures::partialIndexes,   DatabaseFeatures::alterColumnNullability,
-    DatabaseFeatures::alterColumnType,  DatabaseFeatures::alterForeignKey,
+    DatabaseFeatures::truncateTable,
+    DatabaseFeatures::dropTable,
+    DatabaseFeatures::createTable,
+    DatabaseFeatures::alterTable,
+    DatabaseFeatures::structureView,
+    DatabaseFeatures::createIndex,
+    DatabaseFeatures::checkConstraints,
+    DatabaseFeatures::indexAlgorithms,
+    DatabaseFeatures::partialIndexes,
+    DatabaseFeatures::alterColumnNullability,
+    DatabaseFeatures::alterColumnType,
+    DatabaseFeatures::alterForeignKey,
     DatabaseFeatures::alterColumnDefault,
 };
 
@@ -33,7 +39,7 @@ TEST(DialectTablesTest, FeatureMasks)
 
     const DatabaseFeatures sqlite = DialectTables::supportedFeatures(SqlDialect::sqlite);
     const QList<qint64> sqliteSupports = {DatabaseFeatures::truncateTable, DatabaseFeatures::dropTable,
-                                          DatabaseFeatures::createTable,   DatabaseFeatures::alterTable,
+                                          DatabaseFeatures::createTable, DatabaseFeatures::alterTable,
                                           DatabaseFeatures::structureView, DatabaseFeatures::createIndex};
     for (qint64 flag : namedFlags)
         EXPECT_EQ(sqlite.contains(flag), sqliteSupports.contains(flag)) << std::hex << flag;

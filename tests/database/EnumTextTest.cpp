@@ -52,10 +52,10 @@ TEST(EnumTextTest, SslModesRoundTripTheirExactRawText)
 
 TEST(EnumTextTest, FilterOperatorsRoundTripTheirExactRawText)
 {
-    const QStringList texts = {QStringLiteral("="),       QStringLiteral("!="),          QStringLiteral("<"),
-                               QStringLiteral("<="),      QStringLiteral(">"),           QStringLiteral(">="),
-                               QStringLiteral("LIKE"),    QStringLiteral("NOT LIKE"),    QStringLiteral("IS NULL"),
-                               QStringLiteral("IS NOT NULL"), QStringLiteral("IN"),      QStringLiteral("NOT IN"),
+    const QStringList texts = {QStringLiteral("="), QStringLiteral("!="), QStringLiteral("<"),
+                               QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
+                               QStringLiteral("LIKE"), QStringLiteral("NOT LIKE"), QStringLiteral("IS NULL"),
+                               QStringLiteral("IS NOT NULL"), QStringLiteral("IN"), QStringLiteral("NOT IN"),
                                QStringLiteral("BETWEEN")};
     ASSERT_EQ(allFilterOperators().size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i) {

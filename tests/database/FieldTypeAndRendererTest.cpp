@@ -17,7 +17,7 @@ TEST(FieldTypeTest, KindFromTypeName)
         {QStringLiteral("serial"), FieldKind::number},
         {QStringLiteral("bigserial"), FieldKind::number},
         {QStringLiteral("interval"), FieldKind::number},  // contains "int"
-        {QStringLiteral("point"), FieldKind::number},     // contains "int"
+        {QStringLiteral("point"), FieldKind::number},  // contains "int"
         {QStringLiteral("tinyint(1)"), FieldKind::number},
         {QStringLiteral("int4[]"), FieldKind::number},  // the "int" test comes before the array test
         {QStringLiteral("smallserial"), FieldKind::unknown},

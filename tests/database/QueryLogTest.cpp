@@ -128,8 +128,7 @@ TEST(QueryLogTest, BoundsTheStatementTextAndShortensAHugeStatement)
     EXPECT_EQ(kept, huge.left(QueryLog::maximumStatementLength) + QStringLiteral(" … (1000000 more characters)"));
     // A surrogate pair is never cut in half.
     const QString emoji = QString(QueryLog::maximumStatementLength - 1, u'a') + QStringLiteral("\U0001F600") + u'b';
-    EXPECT_EQ(QueryLog::keptStatement(emoji), QString(QueryLog::maximumStatementLength - 1, u'a')
-                                                  + QStringLiteral(" … (3 more characters)"));
+    EXPECT_EQ(QueryLog::keptStatement(emoji), QString(QueryLog::maximumStatementLength - 1, u'a') + QStringLiteral(" … (3 more characters)"));
     log.clear();
 
     // Fifty statements of a million characters fill the text budget; the next

@@ -72,11 +72,15 @@ TEST(QueryResultTest, DecodesUtf8CellsExactly)
     };
     const QList<Case> cases = {
         {"ascii", "plain", QStringLiteral("plain")},
-        {"accents", "Gr\xc3\xbc\xc3\x9f" "e caf\xc3\xa9", QStringLiteral("Grüße café")},
+        {"accents", "Gr\xc3\xbc\xc3\x9f"
+                    "e caf\xc3\xa9",
+         QStringLiteral("Grüße café")},
         {"cjk", "\xe6\x97\xa5\xe6\x9c\xac", QStringLiteral("日本")},
         {"outside the basic plane", "\xf0\x9f\x98\x80!", QString::fromUtf8("\xf0\x9f\x98\x80!")},
         // A cell may start with a byte-order mark; it is part of the value.
-        {"leading byte-order mark", "\xef\xbb\xbf" "abc", QString(QChar(0xFEFF)) + QStringLiteral("abc")},
+        {"leading byte-order mark", "\xef\xbb\xbf"
+                                    "abc",
+         QString(QChar(0xFEFF)) + QStringLiteral("abc")},
         {"embedded NUL", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)},
     };
     QueryResult result;

@@ -143,8 +143,12 @@ TEST_F(AppSettingsTest, ContrastColourFollowsTheLuminanceThreshold)
     } cases[] = {
         {"767676", Qt::black},  // grey 118: luminance 0.1812
         {"757575", Qt::white},  // grey 117: luminance 0.1779
-        {"FFFF00", Qt::black}, {"0000FF", Qt::white}, {"FFFFFF", Qt::black},
-        {"000000", Qt::white}, {"yellow", Qt::black}, {"indigo", Qt::white},
+        {"FFFF00", Qt::black},
+        {"0000FF", Qt::white},
+        {"FFFFFF", Qt::black},
+        {"000000", Qt::white},
+        {"yellow", Qt::black},
+        {"indigo", Qt::white},
     };
     for (const auto& c : cases) {
         setAccent(QString::fromLatin1(c.accent));
@@ -154,9 +158,9 @@ TEST_F(AppSettingsTest, ContrastColourFollowsTheLuminanceThreshold)
 
 TEST_F(AppSettingsTest, WeightNamesMatchExactly)
 {
-    const QStringList names = {QStringLiteral("ultraLight"), QStringLiteral("thin"),     QStringLiteral("light"),
-                               QStringLiteral("regular"),    QStringLiteral("medium"),   QStringLiteral("semibold"),
-                               QStringLiteral("bold"),       QStringLiteral("heavy"),    QStringLiteral("black")};
+    const QStringList names = {QStringLiteral("ultraLight"), QStringLiteral("thin"), QStringLiteral("light"),
+                               QStringLiteral("regular"), QStringLiteral("medium"), QStringLiteral("semibold"),
+                               QStringLiteral("bold"), QStringLiteral("heavy"), QStringLiteral("black")};
     ASSERT_EQ(AppSettings::availableWeights().size(), names.size());
     int lastWeight = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {

@@ -18,7 +18,7 @@ TEST(ColorHexTest, ReadsSixAndEightCharacterTexts)
         {"  #3F51B5 \t", 0xFF3F51B5},
         {"803F51B5", 0x803F51B5},
         {"0x3F51B5", 0x003F51B5},  // eight characters: alpha first, here 00
-        {"3F-1B5", 0xFF00003F},    // reading stops at the hyphen
+        {"3F-1B5", 0xFF00003F},  // reading stops at the hyphen
         {"GGGGGG", 0xFF000000},
         {"GGGGGGGG", 0x00000000},
         {"FFF", std::nullopt},

@@ -30,7 +30,9 @@ Connection fullConnection()
     c.database = QStringLiteral("orders");
     c.username = QStringLiteral("admin");
     c.filePath = QStringLiteral("/data/app.db");
-    c.bookmarkData = QByteArray("\x00\x01\xFE\xFF" "bookmark", 12);
+    c.bookmarkData = QByteArray("\x00\x01\xFE\xFF"
+                                "bookmark",
+                                12);
     c.createdAt = QDateTime(QDate(2024, 5, 17), QTime(9, 30, 15, 250), QTimeZone::utc());
     c.pageSize = 500;
     c.groupId = someGroupId;

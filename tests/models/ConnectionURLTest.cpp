@@ -63,8 +63,7 @@ TEST(ConnectionURLTest, ReadsTheFiveSchemes)
         {"postgres://h/a%3Fb%23c%25d", server(DatabaseType::postgres, "h", 5432, "a?b#c%d")},
         {"postgres://us%20er:%C3%A9t%C3%A9@h", server(DatabaseType::postgres, "h", 5432, "", "us er", "\xC3\xA9t\xC3\xA9")},
         // Noncharacters are characters of a password like any other.
-        {"postgres://u%EF%BF%BF:p%EF%B7%90%F4%8F%BF%BF@h", server(DatabaseType::postgres, "h", 5432, "", "u\xEF\xBF\xBF",
-                                                                "p\xEF\xB7\x90\xF4\x8F\xBF\xBF")},
+        {"postgres://u%EF%BF%BF:p%EF%B7%90%F4%8F%BF%BF@h", server(DatabaseType::postgres, "h", 5432, "", "u\xEF\xBF\xBF", "p\xEF\xB7\x90\xF4\x8F\xBF\xBF")},
         {"sqlite:///data/app.db", sqlite("/data/app.db")},
         {"SQLite://App.db", sqlite("/App.db")},
         {"sqlite://Host.db/Data/x.db", sqlite("/Data/x.db")},
@@ -141,7 +140,7 @@ TEST(ConnectionURLTest, WhatIsReadIsWrittenSoThatItReadsTheSame)
 {
     const char* const urls[] = {
         "postgres://u%EF%BF%BF:p%EF%B7%90@h/d",  // noncharacters in the user name and password
-        "postgres://[v1.a%00b]:6000/x",          // a bracketed host no host name may stand for
+        "postgres://[v1.a%00b]:6000/x",  // a bracketed host no host name may stand for
         "postgres://[v1.a]/x",
         "mysql://[::1]:3307/shop",
         "postgres://us%20er:%C3%A9t%C3%A9@DB.Example.COM/a%3Fb",

@@ -85,8 +85,7 @@ const QList<StatementCase> statementCases = {
     {"arrays exist only on PostgreSQL",
      [] {
          return updateRow(on("t"), byKey({{"id", EditValue::integer(1)}}),
-                          {{"tags", EditValue::array({EditValue::integer(1), EditValue::string("a"), EditValue::null(),
-                                                      EditValue::array({})})}});
+                          {{"tags", EditValue::array({EditValue::integer(1), EditValue::string("a"), EditValue::null(), EditValue::array({})})}});
      },
      {"UPDATE \"t\" SET \"tags\" = ARRAY[1, 'a', NULL, ARRAY[]] WHERE \"id\" = 1"},
      refused,
@@ -265,8 +264,7 @@ const QList<StatementCase> statementCases = {
      refused},
     {"alter a column: statements after a rename use the new name",
      [] {
-         return alterColumn(on("t"), "qty", {ColumnAlteration::rename("amount"), ColumnAlteration::setType("bigint"),
-                                             ColumnAlteration::setNullable(true)},
+         return alterColumn(on("t"), "qty", {ColumnAlteration::rename("amount"), ColumnAlteration::setType("bigint"), ColumnAlteration::setNullable(true)},
                             nullableInt("qty"));
      },
      {"ALTER TABLE \"t\" RENAME COLUMN \"qty\" TO \"amount\"", "ALTER TABLE \"t\" ALTER COLUMN \"amount\" TYPE bigint",
@@ -434,8 +432,7 @@ TEST(DatabaseEditExecutorTest, aRebuildThatWouldLoseWhatTheCatalogueReadIsRefuse
     EXPECT_EQ(outcome(SqlDialect::mysql, covering({IndexAlteration::rename("c2")})), "ALTER TABLE `t` RENAME INDEX `covering` TO `c2`");
     EXPECT_EQ(outcome(SqlDialect::sqlite, covering({IndexAlteration::rename("c2")})), refusal);
     // Nothing to lose: rebuilt as before.
-    EXPECT_EQ(outcome(SqlDialect::postgres, make<AlterIndexEdit>(on("t"), QString("plain"), QList{IndexAlteration::setUnique(true)},
-                                                                 loadedIndex("plain", {"a"}))),
+    EXPECT_EQ(outcome(SqlDialect::postgres, make<AlterIndexEdit>(on("t"), QString("plain"), QList{IndexAlteration::setUnique(true)}, loadedIndex("plain", {"a"}))),
               "DROP INDEX IF EXISTS \"plain\"; CREATE UNIQUE INDEX \"plain\" ON \"t\" (\"a\")");
 }
 
@@ -460,8 +457,7 @@ TEST(DatabaseEditExecutorTest, mysqlWritesTheWholeColumnAsTheCatalogueHoldsIt)
               QStringList{"ALTER TABLE `t` MODIFY COLUMN `c` varchar(40) COLLATE utf8mb4_bin NOT NULL DEFAULT 'n/a' "
                           "ON UPDATE current_timestamp() COMMENT 'it''s'"});
     // A new type takes the table's collation; a pending default rides along.
-    EXPECT_EQ(statementsOf(alterColumn(on("t"), "c", {ColumnAlteration::dropDefault(), ColumnAlteration::setType("text"),
-                                                      ColumnAlteration::rename("d")})),
+    EXPECT_EQ(statementsOf(alterColumn(on("t"), "c", {ColumnAlteration::dropDefault(), ColumnAlteration::setType("text"), ColumnAlteration::rename("d")})),
               (QStringList{"ALTER TABLE `t` MODIFY COLUMN `c` text NULL ON UPDATE current_timestamp() COMMENT 'it''s'",
                            "ALTER TABLE `t` RENAME COLUMN `c` TO `d`"}));
     // Written again, a column keeps its own CHECK unless the edit changes it.

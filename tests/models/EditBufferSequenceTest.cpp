@@ -218,7 +218,8 @@ TEST(EditBufferSequenceTest, indexAlterationsCoalesce)
     runCases(cases);
 }
 
-template <class Edit, class... Fields> Step add(const QString& table, Fields... fields)
+template <class Edit, class... Fields>
+Step add(const QString& table, Fields... fields)
 {
     return [=](EditBuffer& buffer) {
         buffer.addEdit(std::make_shared<const Edit>(DatabaseEdit::Header::fresh(table, std::nullopt), fields...));

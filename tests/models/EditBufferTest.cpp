@@ -19,7 +19,8 @@ RowIdentifier row(qint64 id)
     return RowIdentifier({{"id", EditValue::integer(id)}}, RowIdentifier::IdentifierType::primaryKey);
 }
 
-template <class Edit> const Edit& pendingAt(const EditBuffer& buffer, qsizetype index)
+template <class Edit>
+const Edit& pendingAt(const EditBuffer& buffer, qsizetype index)
 {
     const Edit* edit = buffer.pendingEdits().at(index)->as<Edit>();
     EXPECT_NE(edit, nullptr);
@@ -191,8 +192,7 @@ std::vector<std::pair<const char*, std::function<void(EditBuffer&)>>> oneEditOfE
 
 TEST(EditBufferTest, everyKindIsUndoneOntoTheRedoStack)
 {
-    const std::vector<bool> expectedDDL
-        = {false, false, false, false, true, true, true, true, true, true, true, true, true, true};
+    const std::vector<bool> expectedDDL = {false, false, false, false, true, true, true, true, true, true, true, true, true, true};
     const auto makers = oneEditOfEachKind();
     ASSERT_EQ(makers.size(), size_t(DatabaseEdit::kindCount));
     for (size_t i = 0; i < makers.size(); ++i) {
@@ -232,8 +232,7 @@ TEST(EditBufferTest, undoTakesTheLastEditNotTheLatestTouched)
 TEST(EditBufferTest, whatEmptiesTheRedoStack)
 {
     const auto fresh = [] { return Header::fresh("t", std::nullopt); };
-    const IndexInfo index{QUuid::createUuid(), "i",          {"a"},        false, false, "btree",
-                          std::nullopt,        std::nullopt, std::nullopt, 0};
+    const IndexInfo index{QUuid::createUuid(), "i", {"a"}, false, false, "btree", std::nullopt, std::nullopt, std::nullopt, 0};
     const std::vector<std::tuple<const char*, std::function<void(EditBuffer&)>, bool>> cases = {
         {"a new edit", [](EditBuffer& b) { b.insertRow(); }, true},
         {"a new update", [](EditBuffer& b) { b.editCell("t", std::nullopt, row(7), "v", EditValue::null(), {}); },

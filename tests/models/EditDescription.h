@@ -70,7 +70,8 @@ inline QString describe(const IndexAlteration& alteration)
     return {};
 }
 
-template <class Alteration> QString describe(const QList<Alteration>& alterations)
+template <class Alteration>
+QString describe(const QList<Alteration>& alterations)
 {
     QStringList texts;
     for (const Alteration& alteration : alterations)

@@ -186,10 +186,7 @@ TEST(GenericEditSqlTest, theBufferGivesPendingOrderAndRowEditsAfterARenameUseThe
     QStringList statements;
     for (const EditStatements& edit : buffer.generateSQL(SqlDialect::postgres))
         statements.append(edit.texts());
-    EXPECT_EQ(statements, (QStringList{"UPDATE \"t\" SET \"a\" = 2 WHERE \"id\" = 1",
-                                       "CREATE INDEX \"ix\" ON \"t\" (\"a\")",
-                                       "ALTER TABLE \"t\" RENAME TO \"u\"",
-                                       "DELETE FROM \"u\" WHERE \"id\" = 2"}));
+    EXPECT_EQ(statements, (QStringList{"UPDATE \"t\" SET \"a\" = 2 WHERE \"id\" = 1", "CREATE INDEX \"ix\" ON \"t\" (\"a\")", "ALTER TABLE \"t\" RENAME TO \"u\"", "DELETE FROM \"u\" WHERE \"id\" = 2"}));
 }
 
 TEST(GenericEditSqlTest, theBufferThroughADriverPutsStructureFirst)
@@ -202,8 +199,7 @@ TEST(GenericEditSqlTest, theBufferThroughADriverPutsStructureFirst)
     QStringList statements;
     for (const EditStatements& edit : buffer.generateSQL(driver))
         statements.append(edit.texts());
-    EXPECT_EQ(statements, (QStringList{"ALTER TABLE \"main\".\"t\" DROP COLUMN \"b\"",
-                                       "UPDATE \"t\" SET \"a\" = 2 WHERE \"id\" = 1"}));
+    EXPECT_EQ(statements, (QStringList{"ALTER TABLE \"main\".\"t\" DROP COLUMN \"b\"", "UPDATE \"t\" SET \"a\" = 2 WHERE \"id\" = 1"}));
 }
 
 }  // namespace

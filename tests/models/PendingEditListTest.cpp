@@ -30,7 +30,8 @@ class Reference {
 public:
     // With one table and one kind, the table's positions of that kind grow
     // long, and go stale in numbers while the list shrinks.
-    Reference(quint32 seed, bool oneTableAndKind) : m_random(seed), m_oneTableAndKind(oneTableAndKind) {}
+    Reference(quint32 seed, bool oneTableAndKind)
+        : m_random(seed), m_oneTableAndKind(oneTableAndKind) {}
 
     // While growing, most steps append; while shrinking, most remove an edit
     // from the middle, leaving empty slots for the next appends to clear away.
@@ -85,8 +86,7 @@ public:
             EXPECT_EQ(m_edits.hasTable(*table), !ofTable.empty());
             tablesSeen += ofTable.empty() ? 0 : 1;
             for (const Kind kind : kinds) {
-                const auto ofKind
-                    = scan([&](const DatabaseEdit& edit) { return edit.concerns(*table) && edit.kind() == kind; });
+                const auto ofKind = scan([&](const DatabaseEdit& edit) { return edit.concerns(*table) && edit.kind() == kind; });
                 EXPECT_EQ(editsAt(m_edits.ofTable(*table, kind)), ofKind);
                 EXPECT_EQ(m_edits.hasOfTable(*table, kind), !ofKind.empty());
             }
@@ -152,7 +152,8 @@ private:
         return edits;
     }
 
-    template <class Matches> std::vector<DatabaseEditPtr> scan(Matches matches) const
+    template <class Matches>
+    std::vector<DatabaseEditPtr> scan(Matches matches) const
     {
         std::vector<DatabaseEditPtr> edits;
         for (const DatabaseEditPtr& edit : m_expected) {

@@ -93,8 +93,7 @@ TEST(RowIdentifierTest, equalityAndHashIgnoreEntryOrderButNotTheIdentifierType)
 
 TEST(RowIdentifierTest, rowToDictionaryPairsCellsWithColumnsByPosition)
 {
-    const QList<ColumnInfo> columns
-        = {column("a", "text"), column("b", "text"), column("a", "text"), column("c", "text")};
+    const QList<ColumnInfo> columns = {column("a", "text"), column("b", "text"), column("a", "text"), column("c", "text")};
     const RowMap map = rowToDictionary({"1", std::nullopt, "3"}, columns);
     EXPECT_EQ(map.size(), 2);
     EXPECT_EQ(map.value("a"), std::optional<QString>("3"));

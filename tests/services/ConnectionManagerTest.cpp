@@ -169,9 +169,12 @@ TEST_F(ConnectionManagerTest, MovingAConnectionRenumbersTheGroupsInvolved)
     const ConnectionGroup target = group(QStringLiteral("Target"), 0);
     manager.saveGroup(target);
     const QList<Connection> seeded = {
-        connection(QStringLiteral("T0"), 0, target.id), connection(QStringLiteral("T1"), 1, target.id),
-        connection(QStringLiteral("T4"), 4, target.id), connection(QStringLiteral("U3"), 3),
-        connection(QStringLiteral("U1"), 1),            connection(QStringLiteral("U7"), 7),
+        connection(QStringLiteral("T0"), 0, target.id),
+        connection(QStringLiteral("T1"), 1, target.id),
+        connection(QStringLiteral("T4"), 4, target.id),
+        connection(QStringLiteral("U3"), 3),
+        connection(QStringLiteral("U1"), 1),
+        connection(QStringLiteral("U7"), 7),
     };
     for (const Connection& c : seeded)
         manager.saveConnection(c);
@@ -314,8 +317,7 @@ TEST_F(ConnectionManagerTest, ItemsNoJsonParserTakesAreWrittenBackAsTheyStood)
                                QStringLiteral("{\"name\":\"Typo\",\"port\":tru, \"note\":\"a ] and a , inside\"}")}) {
         SCOPED_TRACE(raw.left(60).toStdString());
         vorn::test::TemporaryPreferences fresh;
-        store(ConnectionManager::connectionsKey, u'[' + compactText(first) + QStringLiteral(",\n  ") + raw +
-                                                     QStringLiteral(" ,") + compactText(last) + u']');
+        store(ConnectionManager::connectionsKey, u'[' + compactText(first) + QStringLiteral(",\n  ") + raw + QStringLiteral(" ,") + compactText(last) + u']');
         ConnectionManager manager;
         EXPECT_EQ(manager.connections(), (QList<Connection>{first, last}));
         ASSERT_EQ(manager.storeProblems().size(), 1);
@@ -343,13 +345,10 @@ TEST_F(ConnectionManagerTest, ACutOffEndIsSetAsideAndTheGoodRecordsKept)
         QStringList setAside;
     };
     const QList<Case> cases = {
-        {u'[' + good + QStringLiteral(",{\"id\":\"8F0C\",\"name\":\"Cut [off"), {first, last},
-         {QStringLiteral("{\"id\":\"8F0C\",\"name\":\"Cut [off")}},
-        {u'[' + good + QStringLiteral(", {\"name\":\"Open\",\"tags\":[1,2"), {first, last},
-         {QStringLiteral("{\"name\":\"Open\",\"tags\":[1,2")}},
+        {u'[' + good + QStringLiteral(",{\"id\":\"8F0C\",\"name\":\"Cut [off"), {first, last}, {QStringLiteral("{\"id\":\"8F0C\",\"name\":\"Cut [off")}},
+        {u'[' + good + QStringLiteral(", {\"name\":\"Open\",\"tags\":[1,2"), {first, last}, {QStringLiteral("{\"name\":\"Open\",\"tags\":[1,2")}},
         {QStringLiteral("[{\"id\": broken"), {}, {QStringLiteral("{\"id\": broken")}},
-        {u'[' + compactText(first) + QStringLiteral(",{\"a\":1} {\"b\":2},") + compactText(last) + u']', {first, last},
-         {QStringLiteral("{\"a\":1} {\"b\":2}")}},
+        {u'[' + compactText(first) + QStringLiteral(",{\"a\":1} {\"b\":2},") + compactText(last) + u']', {first, last}, {QStringLiteral("{\"a\":1} {\"b\":2}")}},
         {u'[' + good + QStringLiteral("] trailing"), {first, last}, {QStringLiteral("trailing")}},
     };
     for (const Case& c : cases) {

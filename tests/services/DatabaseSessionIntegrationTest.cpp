@@ -27,7 +27,8 @@ using vorn::test::TestEnvironment;
 
 namespace {
 
-enum class Server { postgres, mariadb };
+enum class Server { postgres,
+                    mariadb };
 
 std::string serverName(const ::testing::TestParamInfo<Server>& info)
 {

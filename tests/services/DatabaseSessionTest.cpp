@@ -120,7 +120,7 @@ TEST_F(DatabaseSessionTest, ConnectsToAFileAndLoadsItsCatalogue)
     EXPECT_EQ(await(session.getTableSchema(QStringLiteral("orders"), {}, true)).size(), 2);
     EXPECT_EQ(session.buildCountQuery(QStringLiteral("orders"), QStringLiteral("id > 1")),
               session.databaseDriver()->buildCountQuery(QStringLiteral("orders"), QStringLiteral("main"),
-                                                         QStringLiteral("id > 1")));
+                                                        QStringLiteral("id > 1")));
     EXPECT_EQ(session.formatValue(std::nullopt, QStringLiteral("TEXT")), "<NULL>");
     EXPECT_EQ(session.getIndexAlgorithms(), session.databaseDriver()->getIndexAlgorithms());
 }

@@ -21,7 +21,10 @@ namespace {
 
 using namespace test;
 
-enum class Target { postgresSearchPath, postgresSchema, mariadb, sqlite };
+enum class Target { postgresSearchPath,
+                    postgresSchema,
+                    mariadb,
+                    sqlite };
 
 std::string targetName(const testing::TestParamInfo<Target>& info)
 {
@@ -215,11 +218,9 @@ TEST_P(EditSqlIntegrationTest, rowEditsLandExactly)
 {
     commitAll({createItems(m_table)});
     commitAll({
-        insertRow(onTable(m_table), {{"id", EditValue::integer(1)}, {"note", EditValue::string(hostileText)},
-                                     {"qty", EditValue::null()}}),
+        insertRow(onTable(m_table), {{"id", EditValue::integer(1)}, {"note", EditValue::string(hostileText)}, {"qty", EditValue::null()}}),
         insertRow(onTable(m_table), {{"id", EditValue::integer(2)}}),
-        insertRow(onTable(m_table), {{"id", EditValue::integer(3)}, {"note", EditValue::string("x")},
-                                     {"qty", EditValue::sqlDefault()}}),
+        insertRow(onTable(m_table), {{"id", EditValue::integer(3)}, {"note", EditValue::string("x")}, {"qty", EditValue::sqlDefault()}}),
         insertRow(onTable(m_table), {{"id", EditValue::integer(4)}, {"note", EditValue::string("gone")}}),
     });
     commitAll({
@@ -230,8 +231,7 @@ TEST_P(EditSqlIntegrationTest, rowEditsLandExactly)
         deleteRow(onTable(m_table), byKey({{"id", EditValue::integer(4)}})),
         // The row found by its hostile text and its NULL.
         updateRow(onTable(m_table),
-                  byAllColumns({{"id", EditValue::integer(1)}, {"note", EditValue::string(hostileText)},
-                                {"qty", EditValue::null()}}),
+                  byAllColumns({{"id", EditValue::integer(1)}, {"note", EditValue::string(hostileText)}, {"qty", EditValue::null()}}),
                   {{"qty", EditValue::integer(1)}}),
     });
 
@@ -266,8 +266,7 @@ TEST_P(EditSqlIntegrationTest, rowsOfDefaultsAndRowsFoundByAllTheirCells)
     ASSERT_EQ(rows(select), expected);
 
     // Two rows share every cell: a delete meant for one of them changes nothing.
-    const CommitOutcome twins
-        = commit({deleteRow(onTable(m_table), byAllColumns({{"a", EditValue::integer(1)}, {"b", EditValue::string("z")}}))});
+    const CommitOutcome twins = commit({deleteRow(onTable(m_table), byAllColumns({{"a", EditValue::integer(1)}, {"b", EditValue::string("z")}}))});
     ASSERT_FALSE(twins.succeeded());
     EXPECT_TRUE(twins.error->description().contains("2 rows")) << twins.error->description().toStdString();
     EXPECT_EQ(rows(select), expected);
@@ -337,9 +336,9 @@ TEST_P(EditSqlIntegrationTest, tablesColumnsAndIndexesChangeExactly)
     // The foreign key goes first: MariaDB keeps an index while a foreign key needs it.
     if (!isSQLite) {
         second.prepend(alterColumn(onTable(m_renamed), "qty",
-                                  {ColumnAlteration::setCheck("qty >= 5"), ColumnAlteration::dropForeignKey(),
-                                   ColumnAlteration::setNullable(true), ColumnAlteration::dropDefault()},
-                                  columnNamed(m_renamed, "qty")));
+                                   {ColumnAlteration::setCheck("qty >= 5"), ColumnAlteration::dropForeignKey(),
+                                    ColumnAlteration::setNullable(true), ColumnAlteration::dropDefault()},
+                                   columnNamed(m_renamed, "qty")));
     }
     commitAll(second);
 
@@ -464,7 +463,8 @@ TEST_P(EditSqlIntegrationTest, anIndexChangeKeepsWhatItDoesNotShowOrIsRefused)
         EXPECT_EQ(rows("SELECT indexdef FROM pg_indexes WHERE indexname = '" + renamed + "'").value(0).contains("qty DESC"), true);
     } else {
         EXPECT_EQ(rows("SELECT COLUMN_NAME, SUB_PART FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                       "AND INDEX_NAME = '" + renamed + "' ORDER BY SEQ_IN_INDEX"),
+                       "AND INDEX_NAME = '"
+                       + renamed + "' ORDER BY SEQ_IN_INDEX"),
                   (QStringList{"note|5", "qty|<NULL>"}));
     }
 }

@@ -72,8 +72,7 @@ TEST_F(KeychainServiceTest, RoundTripsNonAsciiPasswordsAsUtf8)
     const QString secretTool = QStandardPaths::findExecutable(QStringLiteral("secret-tool"));
     ASSERT_FALSE(secretTool.isEmpty()) << "secret-tool (libsecret-tools) is needed";
     QProcess lookup;
-    lookup.start(secretTool, {QStringLiteral("lookup"), QStringLiteral("server"), KeychainService::serviceName,
-                              QStringLiteral("user"), vorn::uuidText(id)});
+    lookup.start(secretTool, {QStringLiteral("lookup"), QStringLiteral("server"), KeychainService::serviceName, QStringLiteral("user"), vorn::uuidText(id)});
     ASSERT_TRUE(lookup.waitForFinished(10000));
     EXPECT_EQ(lookup.readAllStandardOutput(), password.toUtf8());
 }

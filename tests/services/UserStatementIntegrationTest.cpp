@@ -146,7 +146,8 @@ protected:
         const QString sql = isPostgres()
             ? QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'").arg(id)
             : QStringLiteral("SELECT count(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = %1 "
-                             "AND trx_state = 'LOCK WAIT'").arg(id);
+                             "AND trx_state = 'LOCK WAIT'")
+                  .arg(id);
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (scalar(sql) == QStringLiteral("1"))
                 return true;
@@ -363,8 +364,7 @@ TEST_P(MariadbUserStatementTest, AUseTypedByTheUserMovesNeitherTheTablePagesNorT
     EXPECT_EQ(page.cellText(1, 1), "20");
 
     const TableCommitOutcome committed = await(TableEditCommit::commit(
-        session, {test::updateRow(test::on(name, session->editSchema()), test::byKey({{"id", EditValue::integer(1)}}),
-                                  {{"v", EditValue::integer(11)}})}));
+        session, {test::updateRow(test::on(name, session->editSchema()), test::byKey({{"id", EditValue::integer(1)}}), {{"v", EditValue::integer(11)}})}));
     EXPECT_TRUE(committed.succeeded()) << committed.errorMessage.value_or(QString()).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT v FROM %1 WHERE id = 1").arg(quoted(name))), "11");
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE v = 99").arg(otherTable)), "2");

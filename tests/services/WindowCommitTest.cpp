@@ -23,15 +23,15 @@ using test::updateRow;
 // window: a table "items" (id, name) with the rows 1 and 2.
 class WindowCommitTest : public ::testing::Test {
 protected:
-    WindowCommitTest() : session(std::make_shared<DatabaseSession>(connection())) {}
+    WindowCommitTest()
+        : session(std::make_shared<DatabaseSession>(connection())) {}
 
     void SetUp() override { test::await(session->connect()); }
 
     Connection connection()
     {
         const QString path = folder.filePath(QStringLiteral("items.db"));
-        test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)"),
-                                    QStringLiteral("INSERT INTO items VALUES (1, 'one'), (2, 'two')")});
+        test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)"), QStringLiteral("INSERT INTO items VALUES (1, 'one'), (2, 'two')")});
         Connection connection;
         connection.id = QUuid::createUuid();
         connection.type = DatabaseType::sqlite;

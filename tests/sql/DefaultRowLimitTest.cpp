@@ -31,8 +31,7 @@ void expectSent(const QList<LimitCase>& cases)
 TEST(QueryLimit, RawTextsRowCountsAndPickerOrder)
 {
     const QList<QueryLimit> limits = vorn::allQueryLimits();
-    ASSERT_EQ(limits, (QList<QueryLimit>{QueryLimit::twentyFive, QueryLimit::oneHundred, QueryLimit::fiveHundred,
-                                         QueryLimit::noLimit}));
+    ASSERT_EQ(limits, (QList<QueryLimit>{QueryLimit::twentyFive, QueryLimit::oneHundred, QueryLimit::fiveHundred, QueryLimit::noLimit}));
     const QStringList texts = {"25 rows", "100 rows", "500 rows", "No limit"};
     const QList<std::optional<int>> counts = {25, 100, 500, std::nullopt};
     for (qsizetype i = 0; i < limits.size(); ++i) {

@@ -151,9 +151,14 @@ TEST(SQLFormatterTest, TokenizesKeywordsInUpperCaseAndTheRestAsWritten)
 {
     using Kind = SQLFormatter::TokenKind;
     const QList<SQLFormatter::Token> expected = {
-        {Kind::keyword, QStringLiteral("SELECT")},  {Kind::identifier, QStringLiteral("True")}, {Kind::comma, QStringLiteral(",")},
-        {Kind::string, QStringLiteral("'it''s'")}, {Kind::operator_, QStringLiteral("::")},   {Kind::identifier, QStringLiteral("Text")},
-        {Kind::comment, QStringLiteral("-- done"), true},                                      {Kind::semicolon, QStringLiteral(";")},
+        {Kind::keyword, QStringLiteral("SELECT")},
+        {Kind::identifier, QStringLiteral("True")},
+        {Kind::comma, QStringLiteral(",")},
+        {Kind::string, QStringLiteral("'it''s'")},
+        {Kind::operator_, QStringLiteral("::")},
+        {Kind::identifier, QStringLiteral("Text")},
+        {Kind::comment, QStringLiteral("-- done"), true},
+        {Kind::semicolon, QStringLiteral(";")},
     };
     EXPECT_EQ(SQLFormatter::tokenize(QStringLiteral("select True, 'it''s'::Text -- done  \n;")), expected);
 }

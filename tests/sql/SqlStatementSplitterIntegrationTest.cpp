@@ -50,7 +50,9 @@ std::vector<qsizetype> utf8Offsets(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         offsets[size_t(i)] = bytes;
         const char16_t unit = text[i].unicode();
-        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : QChar::isSurrogate(unit) ? 2 : 3;
+        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2
+            : QChar::isSurrogate(unit)          ? 2
+                                                : 3;
     }
     offsets.back() = bytes;
     return offsets;
@@ -72,8 +74,7 @@ std::vector<qsizetype> splitterEnds(const QString& script, const QList<SqlStatem
 QString excerpt(const QByteArray& script, qsizetype at)
 {
     const qsizetype from = std::max<qsizetype>(0, at - 60);
-    return QString::fromUtf8(script.mid(from, at - from)) + QStringLiteral("⟦;⟧") +
-           QString::fromUtf8(script.mid(at + 1, 40));
+    return QString::fromUtf8(script.mid(from, at - from)) + QStringLiteral("⟦;⟧") + QString::fromUtf8(script.mid(at + 1, 40));
 }
 
 struct PostgresSplit {
@@ -162,8 +163,7 @@ TEST(SqlStatementSplitterOracle, CutsThePostgresPackageScriptsWherePostgresDoes)
         }
         for (qsizetype holder : statementsCutByTheScanner) {
             const QString& text = statements[holder].text;
-            EXPECT_TRUE(text.contains(QStringLiteral("BEGIN ATOMIC"), Qt::CaseInsensitive) &&
-                        postgresParsesAsOneStatement(text))
+            EXPECT_TRUE(text.contains(QStringLiteral("BEGIN ATOMIC"), Qt::CaseInsensitive) && postgresParsesAsOneStatement(text))
                 << "cut missing inside: " << text.left(300).toStdString();
         }
         atomicBodies += int(statementsCutByTheScanner.size());

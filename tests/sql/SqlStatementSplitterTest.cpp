@@ -81,13 +81,10 @@ TEST(SqlStatementSplitter, NeverCutsInsideLiteralsQuotedNamesCommentsOrDollarBod
         {anyDialect, "SELECT \"a;\"\"b\" FROM t; SELECT 2", {"SELECT \"a;\"\"b\" FROM t", "SELECT 2"}},
         {anyDialect, "SELECT `a;b` FROM t; SELECT 2", {"SELECT `a;b` FROM t", "SELECT 2"}},
         // A cut inside the comment would drop the clause on the next line.
-        {anyDialect, "DELETE FROM t -- old rows; all of them\nWHERE id < 10; SELECT 2",
-         {"DELETE FROM t -- old rows; all of them\nWHERE id < 10", "SELECT 2"}},
+        {anyDialect, "DELETE FROM t -- old rows; all of them\nWHERE id < 10; SELECT 2", {"DELETE FROM t -- old rows; all of them\nWHERE id < 10", "SELECT 2"}},
         {anyDialect, "DELETE FROM t /* ; */ WHERE id < 10; SELECT 2", {"DELETE FROM t /* ; */ WHERE id < 10", "SELECT 2"}},
-        {anyDialect, "CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql; SELECT 2",
-         {"CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql", "SELECT 2"}},
-        {anyDialect, "DO $body$ BEGIN PERFORM '$$;'; END $body$; SELECT 2",
-         {"DO $body$ BEGIN PERFORM '$$;'; END $body$", "SELECT 2"}},
+        {anyDialect, "CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql; SELECT 2", {"CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql", "SELECT 2"}},
+        {anyDialect, "DO $body$ BEGIN PERFORM '$$;'; END $body$; SELECT 2", {"DO $body$ BEGIN PERFORM '$$;'; END $body$", "SELECT 2"}},
         // $ inside a name or before a digit starts no body.
         {anyDialect, "SELECT a$x$; SELECT $1; SELECT 2 $x$", {"SELECT a$x$", "SELECT $1", "SELECT 2 $x$"}},
         // Whatever is left open runs to the end and is sent whole.
@@ -122,19 +119,13 @@ TEST(SqlStatementSplitter, MySqlRoutineAndTriggerBodiesStayOneStatement)
         "    REPEAT SET y = y - 1; UNTIL y = 0 END REPEAT;\n  END outer_block;\nEND");
     expectSplits({
         {mysql, procedure + ";\nSELECT 3", {procedure, "SELECT 3"}},
-        {mysql, "CREATE DEFINER=CURRENT_USER() TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a = 1; END; SELECT 1",
-         {"CREATE DEFINER=CURRENT_USER() TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a = 1; END", "SELECT 1"}},
-        {mysql, "CREATE DEFINER = 'u'@'%' FUNCTION f() RETURNS INT BEGIN RETURN 1; END; SELECT f()",
-         {"CREATE DEFINER = 'u'@'%' FUNCTION f() RETURNS INT BEGIN RETURN 1; END", "SELECT f()"}},
-        {mysql, "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; END; SELECT 1",
-         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; END", "SELECT 1"}},
-        {mysql, "CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1; SELECT 1",
-         {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1", "SELECT 1"}},
+        {mysql, "CREATE DEFINER=CURRENT_USER() TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a = 1; END; SELECT 1", {"CREATE DEFINER=CURRENT_USER() TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a = 1; END", "SELECT 1"}},
+        {mysql, "CREATE DEFINER = 'u'@'%' FUNCTION f() RETURNS INT BEGIN RETURN 1; END; SELECT f()", {"CREATE DEFINER = 'u'@'%' FUNCTION f() RETURNS INT BEGIN RETURN 1; END", "SELECT f()"}},
+        {mysql, "CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; END; SELECT 1", {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM t; END", "SELECT 1"}},
+        {mysql, "CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1; SELECT 1", {"CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW SET NEW.a = 1", "SELECT 1"}},
         // A column named end, and a quoted label.
-        {mysql, "CREATE PROCEDURE p() BEGIN UPDATE t SET end = 1; DELETE FROM u WHERE end > 2; END; SELECT 1",
-         {"CREATE PROCEDURE p() BEGIN UPDATE t SET end = 1; DELETE FROM u WHERE end > 2; END", "SELECT 1"}},
-        {mysql, "CREATE PROCEDURE p() `outer`: BEGIN SELECT 1; END `outer`; SELECT 2",
-         {"CREATE PROCEDURE p() `outer`: BEGIN SELECT 1; END `outer`", "SELECT 2"}},
+        {mysql, "CREATE PROCEDURE p() BEGIN UPDATE t SET end = 1; DELETE FROM u WHERE end > 2; END; SELECT 1", {"CREATE PROCEDURE p() BEGIN UPDATE t SET end = 1; DELETE FROM u WHERE end > 2; END", "SELECT 1"}},
+        {mysql, "CREATE PROCEDURE p() `outer`: BEGIN SELECT 1; END `outer`; SELECT 2", {"CREATE PROCEDURE p() `outer`: BEGIN SELECT 1; END `outer`", "SELECT 2"}},
         // Only routines have bodies: these BEGIN and END are column names.
         {mysql, "CREATE TABLE t (begin INT, end INT); SELECT 1", {"CREATE TABLE t (begin INT, end INT)", "SELECT 1"}},
         {mysql, "BEGIN; SELECT 1; COMMIT", {"BEGIN", "SELECT 1", "COMMIT"}},
@@ -158,10 +149,8 @@ TEST(SqlStatementSplitter, PostgresEscapeStringsNestedCommentsAtomicBodiesAndPar
          "CREATE FUNCTION f() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT CASE WHEN true THEN 1 END; SELECT 2; END; SELECT 3",
          {"CREATE FUNCTION f() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT CASE WHEN true THEN 1 END; SELECT 2; END",
           "SELECT 3"}},
-        {postgres, "CREATE OR REPLACE PROCEDURE p() BEGIN ATOMIC INSERT INTO t VALUES (1); END; CALL p()",
-         {"CREATE OR REPLACE PROCEDURE p() BEGIN ATOMIC INSERT INTO t VALUES (1); END", "CALL p()"}},
-        {postgres, "CREATE RULE r AS ON INSERT TO t DO ALSO (SELECT 1; SELECT 2); SELECT 3",
-         {"CREATE RULE r AS ON INSERT TO t DO ALSO (SELECT 1; SELECT 2)", "SELECT 3"}},
+        {postgres, "CREATE OR REPLACE PROCEDURE p() BEGIN ATOMIC INSERT INTO t VALUES (1); END; CALL p()", {"CREATE OR REPLACE PROCEDURE p() BEGIN ATOMIC INSERT INTO t VALUES (1); END", "CALL p()"}},
+        {postgres, "CREATE RULE r AS ON INSERT TO t DO ALSO (SELECT 1; SELECT 2); SELECT 3", {"CREATE RULE r AS ON INSERT TO t DO ALSO (SELECT 1; SELECT 2)", "SELECT 3"}},
         {postgres, "BEGIN; SELECT 1; END;", {"BEGIN", "SELECT 1", "END"}},
     });
 }
@@ -175,8 +164,7 @@ TEST(SqlStatementSplitter, SqliteTriggerBodiesAndBracketedNames)
          {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a = CASE WHEN new.a THEN 1 END; "
           "INSERT INTO log VALUES ('x;y'); END",
           "SELECT 1"}},
-        {sqlite, "CREATE TEMP TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET end = 1; END; SELECT 1",
-         {"CREATE TEMP TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET end = 1; END", "SELECT 1"}},
+        {sqlite, "CREATE TEMP TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET end = 1; END; SELECT 1", {"CREATE TEMP TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET end = 1; END", "SELECT 1"}},
         {sqlite, "SELECT [a;b] FROM t; SELECT 2", {"SELECT [a;b] FROM t", "SELECT 2"}},
         {anyDialect, "SELECT [a;b] FROM t", {"SELECT [a", "b] FROM t"}},
         {sqlite, "CREATE TABLE t (end INT); SELECT 1", {"CREATE TABLE t (end INT)", "SELECT 1"}},
@@ -219,7 +207,7 @@ TEST(SqlStatementSplitter, FindsTheStatementUnderTheCaret)
         {twoStatements, 0, 9, "SELECT 1"},
         {twoStatements, 10, 10, std::nullopt},  // between the two line feeds
         {twoStatements, 11, 19, "SELECT 2"},
-        {"SELECT 1;;", 0, 10, "SELECT 1"},      // past the last span
+        {"SELECT 1;;", 0, 10, "SELECT 1"},  // past the last span
         {"\n\nSELECT 1", 0, 1, std::nullopt},
         {"\n\nSELECT 1", 2, 10, "SELECT 1"},
         {"SELECT 1;SELECT 2", 9, 9, "SELECT 1"},  // touching spans: the earlier one

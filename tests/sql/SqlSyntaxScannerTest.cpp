@@ -80,8 +80,7 @@ TEST(SqlSyntaxScannerTest, LineByLineMatchesTheWholeText)
             byLine.append({span.start + offset, span.length, span.kind});
         offset += line.size() + 1;
     }
-    EXPECT_EQ(states, (QList<State>{State::string, State::string, State::blockComment, State::blockComment, State::code,
-                                    State::string, State::code}));
+    EXPECT_EQ(states, (QList<State>{State::string, State::string, State::blockComment, State::blockComment, State::code, State::string, State::code}));
 
     const auto colours = [&text](const QList<SqlSyntaxScanner::Span>& spans) {
         QList<int> perCharacter(text.size(), -1);

@@ -15,7 +15,9 @@
 namespace vorn::test {
 
 // The databases the integration tests that cover all of them run against.
-enum class DatabaseTarget { postgres, mariadb, sqlite };
+enum class DatabaseTarget { postgres,
+                            mariadb,
+                            sqlite };
 
 inline std::string targetName(const testing::TestParamInfo<DatabaseTarget>& info)
 {

@@ -37,7 +37,8 @@ bool forward(int from, int to)
 
 }  // namespace
 
-FreezingProxy::FreezingProxy(int serverPort) : m_serverPort(serverPort)
+FreezingProxy::FreezingProxy(int serverPort)
+    : m_serverPort(serverPort)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = loopback(0);

@@ -11,7 +11,8 @@ namespace vorn::test {
 // restore the file of the one around them.
 class TemporaryPreferences {
 public:
-    TemporaryPreferences() : m_previousPath(PreferencesStore::filePath()) { PreferencesStore::setFilePath(filePath()); }
+    TemporaryPreferences()
+        : m_previousPath(PreferencesStore::filePath()) { PreferencesStore::setFilePath(filePath()); }
     ~TemporaryPreferences() { PreferencesStore::setFilePath(m_previousPath); }
     TemporaryPreferences(const TemporaryPreferences&) = delete;
     TemporaryPreferences& operator=(const TemporaryPreferences&) = delete;

@@ -36,11 +36,11 @@ public:
 }  // namespace vorn::test
 
 // Skips the test when the server is missing, or fails it under CI.
-#define VORN_REQUIRE(available, what)                                                   \
-    do {                                                                                \
-        if (!(available)) {                                                             \
-            if (::vorn::test::TestEnvironment::serversRequired())                       \
-                FAIL() << what << " is not available, and CI requires it";              \
+#define VORN_REQUIRE(available, what)                                                    \
+    do {                                                                                 \
+        if (!(available)) {                                                              \
+            if (::vorn::test::TestEnvironment::serversRequired())                        \
+                FAIL() << what << " is not available, and CI requires it";               \
             GTEST_SKIP() << what << " is not available (start scripts/test-servers.sh)"; \
-        }                                                                               \
+        }                                                                                \
     } while (false)

@@ -33,14 +33,10 @@ TEST(FuzzySearch, RanksEqualThenPrefixThenSubsequenceMatches)
         QList<Match> expected;
     };
     const QList<Case> cases = {
-        {"ord", {"orders", "order_items", "customer_orders", "users"},
-         {{"order_items", 1, {0, 1, 2}}, {"orders", 1, {0, 1, 2}}, {"customer_orders", 154, {4, 7, 11}}}},
+        {"ord", {"orders", "order_items", "customer_orders", "users"}, {{"order_items", 1, {0, 1, 2}}, {"orders", 1, {0, 1, 2}}, {"customer_orders", 154, {4, 7, 11}}}},
         {"ordi", {"order_items"}, {{"order_items", 102, {0, 1, 2, 6}}}},
-        {"USERS", {"users", "Users", "user_settings", "super_users"},
-         {{"Users", 0, {0, 1, 2, 3, 4}}, {"users", 0, {0, 1, 2, 3, 4}}, {"user_settings", 95, {0, 1, 2, 3, 5}},
-          {"super_users", 113, {1, 7, 8, 9, 10}}}},
-        {"us", {"Users", "users", "bus", "user"},
-         {{"Users", 1, {0, 1}}, {"user", 1, {0, 1}}, {"users", 1, {0, 1}}, {"bus", 107, {1, 2}}}},
+        {"USERS", {"users", "Users", "user_settings", "super_users"}, {{"Users", 0, {0, 1, 2, 3, 4}}, {"users", 0, {0, 1, 2, 3, 4}}, {"user_settings", 95, {0, 1, 2, 3, 5}}, {"super_users", 113, {1, 7, 8, 9, 10}}}},
+        {"us", {"Users", "users", "bus", "user"}, {{"Users", 1, {0, 1}}, {"user", 1, {0, 1}}, {"users", 1, {0, 1}}, {"bus", 107, {1, 2}}}},
         {"ss", {"class"}, {{"class", 127, {3, 4}}}},
         {"sss", {"class"}, {}},
         {"ab", {"abc"}, {{"abc", 1, {0, 1}}}},
@@ -105,8 +101,7 @@ TEST(FuzzySearch, CountsUserPerceivedCharactersComparedByCanonicalEquivalence)
         {QString::fromUtf8("\u00e9"), {decomposed}, {{decomposed, 130, {3}}}},
         // "e" is not the character "é".
         {"cafe", {decomposed}, {}},
-        {QString::fromUtf8("\u00c9T\u00c9"), {QString::fromUtf8("e\u0301te\u0301")},
-         {{QString::fromUtf8("e\u0301te\u0301"), 0, {0, 1, 2}}}},
+        {QString::fromUtf8("\u00c9T\u00c9"), {QString::fromUtf8("e\u0301te\u0301")}, {{QString::fromUtf8("e\u0301te\u0301"), 0, {0, 1, 2}}}},
         // A character beyond U+FFFF is one character, not two code units.
         {"ord", {QString::fromUtf8("😀orders")}, {{QString::fromUtf8("😀orders"), 104, {1, 2, 3}}}},
         // CR LF is one character.
@@ -153,7 +148,7 @@ TEST(FuzzySearch, EqualScoresAreOrderedByCodePointsOfTheNormalisedItem)
 
 TEST(FuzzySearch, PreparedItemsGiveTheSameMatchesForEveryQuery)
 {
-    const QStringList items = {"orders", "Users", "user", "customer_orders", "",   QString::fromUtf8("cafe\u0301"),
+    const QStringList items = {"orders", "Users", "user", "customer_orders", "", QString::fromUtf8("cafe\u0301"),
                                "a\r\nb", QString::fromUtf8("\u0130stanbul"), "xB", QString::fromUtf8("x😀"), "orders"};
     const QStringList queries = {"", "ord", "US", "us", "s", QString::fromUtf8("caf\u00e9"), "b", "stan", "x", " ", "zz"};
     for (const bool caseSensitive : {false, true}) {

@@ -41,7 +41,10 @@ QString MySQLColumnDefault::unquoteLiteral(const QString& literal)
             case 'Z': text += QChar(26); break;
             // LIKE wildcards keep their backslash, as in any MySQL literal.
             case '%':
-            case '_': text += c; text += escaped; break;
+            case '_':
+                text += c;
+                text += escaped;
+                break;
             default: text += escaped; break;
             }
         } else {

@@ -91,7 +91,8 @@ struct PreparedStatement {
 // statement that was queued before a disconnect does not start.
 class MySQLConnection::Use {
 public:
-    explicit Use(MySQLConnection& connection) : m_connection(connection), m_lock(connection.m_useMutex)
+    explicit Use(MySQLConnection& connection)
+        : m_connection(connection), m_lock(connection.m_useMutex)
     {
         m_connection.m_busy = true;
         if (m_connection.m_closing || !m_connection.m_mysql) {
@@ -106,7 +107,10 @@ private:
     std::lock_guard<std::mutex> m_lock;
 };
 
-MySQLConnection::MySQLConnection(MYSQL* mysql) : m_mysql(mysql) {}
+MySQLConnection::MySQLConnection(MYSQL* mysql)
+    : m_mysql(mysql)
+{
+}
 
 MySQLConnection::~MySQLConnection()
 {

@@ -29,7 +29,7 @@ QString pageQuery(const QString& table, const std::optional<QString>& schema, in
         sql += QStringLiteral("\nWHERE ") + *whereClause;
     if (sortColumn && sortDirection)
         sql += QStringLiteral("\nORDER BY ") + builder.quoteIdentifier(*sortColumn)
-               + (*sortDirection == SortDirection::ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+            + (*sortDirection == SortDirection::ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     sql += QStringLiteral("\nLIMIT ") + QString::number(limit) + QStringLiteral(" OFFSET ") + QString::number(offset);
     return sql;
 }

@@ -173,7 +173,7 @@ QString connectFailureMessage(const PostgresConnectionSettings& settings, const 
 {
     if (!attempt.reachedServer)
         return QStringLiteral("Could not connect to server at ") + settings.host + QLatin1Char(':')
-               + QString::number(settings.port) + QStringLiteral(". Make sure PostgreSQL is running.");
+            + QString::number(settings.port) + QStringLiteral(". Make sure PostgreSQL is running.");
     return serverMessage(attempt.error).value_or(attempt.error);
 }
 
@@ -242,7 +242,8 @@ bool commitRolledBack(const QByteArray& sql, const PGresult* result)
 
 class BusyScope {
 public:
-    explicit BusyScope(std::atomic<bool>& busy) : m_busy(busy) { m_busy = true; }
+    explicit BusyScope(std::atomic<bool>& busy)
+        : m_busy(busy) { m_busy = true; }
     ~BusyScope() { m_busy = false; }
 
 private:
@@ -272,7 +273,8 @@ void PostgresConnection::open(const PostgresConnectionSettings& settings)
 
     m_connection = attempt.connection;
     // Server notices ("table does not exist, skipping") are not for the terminal.
-    PQsetNoticeProcessor(m_connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_connection, [](void*, const char*) {}, nullptr);
     {
         std::lock_guard lock(m_cancelMutex);
         m_cancel = std::shared_ptr<PGcancel>(PQgetCancel(m_connection), PQfreeCancel);

@@ -9,7 +9,8 @@ namespace {
 constexpr size_t maximumQueuedBatches = 4;
 }  // namespace
 
-PostgresRowConverter::PostgresRowConverter(QueryResult& result, const Forms& forms) : m_result(result), m_forms(forms)
+PostgresRowConverter::PostgresRowConverter(QueryResult& result, const Forms& forms)
+    : m_result(result), m_forms(forms)
 {
 }
 

@@ -19,7 +19,8 @@ constexpr char sslRequest[] = {0, 0, 0, 8, 0x04, char(0xD2), 0x16, 0x2F};
 
 class Socket {
 public:
-    explicit Socket(int descriptor) : m_descriptor(descriptor) {}
+    explicit Socket(int descriptor)
+        : m_descriptor(descriptor) {}
     ~Socket()
     {
         if (m_descriptor >= 0)

@@ -25,7 +25,8 @@ constexpr unsigned int boolean = 16, real = 700, doublePrecision = 701, date = 1
 
 class Writer {
 public:
-    explicit Writer(char* out) : m_start(out), m_position(out) {}
+    explicit Writer(char* out)
+        : m_start(out), m_position(out) {}
 
     void text(std::string_view text)
     {
@@ -51,7 +52,8 @@ private:
 // Reads the fixed layouts of the server's ISO date and time texts.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_text(text) {}
+    explicit Reader(std::string_view text)
+        : m_text(text) {}
 
     bool digits(int minimum, int maximum, qint64& value, int* digitCount = nullptr)
     {
@@ -112,7 +114,7 @@ void civilFromDays(qint64 days, DateTime& date)
 bool readDate(Reader& reader, DateTime& value)
 {
     return reader.digits(4, 9, value.year) && reader.literal('-') && reader.digits(2, 2, value.month)
-           && reader.literal('-') && reader.digits(2, 2, value.day);
+        && reader.literal('-') && reader.digits(2, 2, value.day);
 }
 
 bool readTime(Reader& reader, DateTime& value)
@@ -197,7 +199,7 @@ int writeTimestampInUtc(std::string_view text, char* out)
         || !reader.atEnd())
         return -1;
     const qint64 seconds = daysFromCivil(value.year, value.month, value.day) * 86400 + value.hour * 3600
-                           + value.minute * 60 + value.second - offset;
+        + value.minute * 60 + value.second - offset;
     qint64 days = seconds / 86400, secondOfDay = seconds % 86400;
     if (secondOfDay < 0) {
         secondOfDay += 86400;

@@ -15,7 +15,14 @@ class QueryResult;
 // and so does a value the conversion does not recognise (infinity, BC dates).
 class PostgresValueNormaliser {
 public:
-    enum class Form { serverText, boolean, real, doublePrecision, date, timestamp, timestampWithZone, uuid };
+    enum class Form { serverText,
+                      boolean,
+                      real,
+                      doublePrecision,
+                      date,
+                      timestamp,
+                      timestampWithZone,
+                      uuid };
 
     static Form formFor(unsigned int typeOid);
     static void appendCell(QueryResult& result, Form form, const char* text, int length);

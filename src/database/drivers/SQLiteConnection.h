@@ -35,7 +35,8 @@ public:
 
     // How much of the SQL text a statement may use: all of it, or only the
     // first statement with anything after it ignored.
-    enum class StatementText { firstStatementOnly, wholeText };
+    enum class StatementText { firstStatementOnly,
+                               wholeText };
 
     SQLiteConnection() = default;
     ~SQLiteConnection();

@@ -50,7 +50,7 @@ void paint(Colours& colours, qsizetype start, qsizetype length, const QColor& co
 void colourKeywords(const QString& sql, Colours& colours)
 {
     static const QStringList keywords{"INSERT", "INTO", "VALUES", "DELETE", "FROM", "UPDATE",
-                                      "SET",    "WHERE", "AND",   "IS",     "NULL"};
+                                      "SET", "WHERE", "AND", "IS", "NULL"};
     for (const QString& keyword : keywords) {
         for (qsizetype at = sql.indexOf(keyword); at >= 0; at = sql.indexOf(keyword, at + keyword.size()))
             paint(colours, at, keyword.size(), keywordColour());
@@ -99,9 +99,7 @@ ChangePreviewSheet::ChangePreviewSheet(const DatabaseSession& session, QString t
                                        QHash<CellEdit, QString> editBuffer, QSet<int> deletedRows,
                                        QMap<int, DataGridEditState::NewRow> newRows, QueryResult queryResult,
                                        AppSettings& settings, QWidget* parent)
-    : QDialog(parent), m_session(session), m_tableName(std::move(tableName)), m_editBuffer(std::move(editBuffer)),
-      m_deletedRows(std::move(deletedRows)), m_newRows(std::move(newRows)), m_queryResult(std::move(queryResult)),
-      m_settings(settings)
+    : QDialog(parent), m_session(session), m_tableName(std::move(tableName)), m_editBuffer(std::move(editBuffer)), m_deletedRows(std::move(deletedRows)), m_newRows(std::move(newRows)), m_queryResult(std::move(queryResult)), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("SQL Preview"));
     setWindowModality(Qt::WindowModal);

@@ -48,8 +48,7 @@ CommitErrorSheet::CommitErrorSheet(QString error, std::optional<QString> sql, Ap
     addButtonRow(layout, settings);
 
     ensurePolished();
-    setFixedSize(sheetWidth, layout->hasHeightForWidth() ? layout->totalHeightForWidth(sheetWidth)
-                                                         : layout->totalSizeHint().height());
+    setFixedSize(sheetWidth, layout->hasHeightForWidth() ? layout->totalHeightForWidth(sheetWidth) : layout->totalSizeHint().height());
     m_ok->setFocus();
 }
 

@@ -63,7 +63,7 @@ TableBrowserView::TableBrowserView(TableTabBinding* binding, const TabViewContex
     , m_mirror(m_editBuffer, *m_editState)
     , m_content(new QStackedWidget(this))
     , m_placeholder(new LoadingPlaceholderView(m_settings.dataRowLineHeight(), m_settings, placeholderStripeColor(),
-                                              placeholderHeaderHeight, m_content))
+                                               placeholderHeaderHeight, m_content))
     , m_errorPanel(new LoadErrorPanel(m_content))
     , m_dataPage(new QWidget(m_content))
     , m_filterBar(new FilterBar(m_dataPage))
@@ -437,8 +437,7 @@ void TableBrowserView::closeCustomPageSize()
 
 void TableBrowserView::selectViewMode(TableBrowserViewMode mode)
 {
-    if (mode == TableBrowserViewMode::structure &&
-        !m_session->supportedFeatures().contains(DatabaseFeatures::structureView))
+    if (mode == TableBrowserViewMode::structure && !m_session->supportedFeatures().contains(DatabaseFeatures::structureView))
         return;
     m_binding->setSelectedView(mode);
 }

@@ -38,7 +38,8 @@ public:
         bool isEmpty() const { return loadedRows.isEmpty() && newRows.isEmpty(); }
     };
 
-    TableEditMirror(EditBuffer& buffer, const DataGridEditState& state) : m_buffer(buffer), m_state(state) {}
+    TableEditMirror(EditBuffer& buffer, const DataGridEditState& state)
+        : m_buffer(buffer), m_state(state) {}
 
     void mirror(const EditedPage& page);
     Rows rowsOf(const QSet<QUuid>& editIds) const;

@@ -17,7 +17,8 @@ class CommandPaletteModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { matchedIndicesRole = Qt::UserRole + 1, isSelectedRole };
+    enum Role { matchedIndicesRole = Qt::UserRole + 1,
+                isSelectedRole };
 
     explicit CommandPaletteModel(QStringList tables, QObject* parent = nullptr);
 

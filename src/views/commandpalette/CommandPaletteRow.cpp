@@ -36,7 +36,7 @@ void CommandPaletteRow::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const qreal symbolSide = std::min<qreal>(symbolWidth, QFontMetricsF(m_regular).ascent());
     const QRectF symbolFrame(content.left(), content.center().y() + 0.5 - symbolSide / 2, symbolWidth, symbolSide);
     SymbolPainter::paint(*painter, symbolFrame, Symbol::paletteTable,
-                          selected ? selectedText : palette.color(QPalette::PlaceholderText));
+                         selected ? selectedText : palette.color(QPalette::PlaceholderText));
 
     QColor otherColor = selected ? selectedText : palette.color(QPalette::WindowText);
     if (selected)

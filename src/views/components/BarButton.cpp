@@ -5,7 +5,8 @@
 
 namespace vorn {
 
-BarButton::BarButton(const QString& text, QWidget* parent) : QAbstractButton(parent)
+BarButton::BarButton(const QString& text, QWidget* parent)
+    : QAbstractButton(parent)
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);

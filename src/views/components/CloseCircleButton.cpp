@@ -5,7 +5,8 @@
 
 namespace vorn {
 
-CloseCircleButton::CloseCircleButton(QWidget* parent) : QAbstractButton(parent)
+CloseCircleButton::CloseCircleButton(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

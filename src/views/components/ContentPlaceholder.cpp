@@ -14,7 +14,8 @@ QString keyText(QKeyCombination key)
 }
 }  // namespace
 
-ContentPlaceholder::ContentPlaceholder(AppSettings& settings, QWidget* parent) : QWidget(parent)
+ContentPlaceholder::ContentPlaceholder(AppSettings& settings, QWidget* parent)
+    : QWidget(parent)
 {
     auto* hints = new QWidget(this);
     auto* rows = new QVBoxLayout(hints);

@@ -5,7 +5,8 @@
 
 namespace vorn {
 
-KeyCapLabel::KeyCapLabel(const QString& key, QWidget* parent) : QLabel(key, parent)
+KeyCapLabel::KeyCapLabel(const QString& key, QWidget* parent)
+    : QLabel(key, parent)
 {
     setTextFormat(Qt::PlainText);
     setContentsMargins(8, 4, 8, 4);

@@ -8,7 +8,10 @@
 
 namespace vorn {
 
-LoadErrorPanel::LoadErrorPanel(QWidget* parent) : LoadErrorPanel(QStringLiteral("Error loading data"), parent) {}
+LoadErrorPanel::LoadErrorPanel(QWidget* parent)
+    : LoadErrorPanel(QStringLiteral("Error loading data"), parent)
+{
+}
 
 LoadErrorPanel::LoadErrorPanel(const QString& titleText, QWidget* parent)
     : QWidget(parent), m_message(new QLabel(this)), m_retry(new QPushButton(QStringLiteral("Retry"), this))

@@ -7,7 +7,8 @@
 
 namespace vorn {
 
-MinusCircleButton::MinusCircleButton(QWidget* parent) : QAbstractButton(parent)
+MinusCircleButton::MinusCircleButton(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

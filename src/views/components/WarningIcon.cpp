@@ -6,7 +6,8 @@
 
 namespace vorn {
 
-WarningIcon::WarningIcon(int size, QWidget* parent) : QWidget(parent)
+WarningIcon::WarningIcon(int size, QWidget* parent)
+    : QWidget(parent)
 {
     setFixedSize(size, size);
 }

@@ -412,8 +412,7 @@ QCoro::Task<void> ConnectionFormView::saveInOrder(QPointer<ConnectionFormView> f
 {
     QStringList warnings;
     manager->saveConnection(connection);
-    debugLog(QStringLiteral("Connection %1: %2").arg(isEdit ? QStringLiteral("changed") : QStringLiteral("saved"),
-                                                     describe(connection)));
+    debugLog(QStringLiteral("Connection %1: %2").arg(isEdit ? QStringLiteral("changed") : QStringLiteral("saved"), describe(connection)));
     if (!password.isEmpty()) {
         try {
             co_await KeychainService::savePassword(password, connection.id);

@@ -83,7 +83,7 @@ private:
 
     struct IconChange {
         std::optional<QString> sourceFile;  // copy this image
-        bool typePicture = false;            // drop the custom icon
+        bool typePicture = false;  // drop the custom icon
     };
     static QCoro::Task<void> saveInOrder(QPointer<ConnectionFormView> form, QPointer<ConnectionManager> manager,
                                          Connection connection, QString password, IconChange icon, bool isEdit);

@@ -10,7 +10,10 @@ class ConnectionManager;
 
 // Where something was let go over the connection list.
 struct ConnectionDropTarget {
-    enum class Place { header, beforeRow, afterRow, belowRows };
+    enum class Place { header,
+                       beforeRow,
+                       afterRow,
+                       belowRows };
     Place place = Place::belowRows;
     // The group of the header or row, ConnectionGroup::noGroupId for the
     // ungrouped section and below the rows.
@@ -29,7 +32,8 @@ struct ConnectionDropTarget {
 // order write nothing.
 class ConnectionListDrop {
 public:
-    enum class Kind { connection, group };
+    enum class Kind { connection,
+                      group };
     struct Dragged {
         Kind kind;
         QUuid id;

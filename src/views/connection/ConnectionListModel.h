@@ -26,12 +26,12 @@ class ConnectionListModel : public QAbstractListModel {
 public:
     enum Role {
         isHeaderRole = Qt::UserRole + 1,  // bool
-        sectionIdRole,                    // QUuid: the group, or ConnectionGroup::noGroupId
-        connectionIdRole,                 // QUuid, connection rows only
-        isCollapsedRole,                  // bool, header rows only
-        labelTextRole,                    // QString: the fixed label's name, else the custom label
-        labelColorRole,                   // QColor of a fixed label; none for a custom one
-        shortcutRole,                     // QString: "Ctrl+1" to "Ctrl+9", empty for later rows
+        sectionIdRole,  // QUuid: the group, or ConnectionGroup::noGroupId
+        connectionIdRole,  // QUuid, connection rows only
+        isCollapsedRole,  // bool, header rows only
+        labelTextRole,  // QString: the fixed label's name, else the custom label
+        labelColorRole,  // QColor of a fixed label; none for a custom one
+        shortcutRole,  // QString: "Ctrl+1" to "Ctrl+9", empty for later rows
     };
     static constexpr int shortcutCount = 9;
     static const QString ungroupedTitle;

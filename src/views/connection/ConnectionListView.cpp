@@ -124,9 +124,7 @@ void ConnectionListView::mousePressEvent(QMouseEvent* event)
 
 void ConnectionListView::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool dragging = (event->buttons() & Qt::LeftButton) && m_pressedRow >= 0 &&
-                          (event->position().toPoint() - m_pressPosition).manhattanLength() >=
-                              QApplication::startDragDistance();
+    const bool dragging = (event->buttons() & Qt::LeftButton) && m_pressedRow >= 0 && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance();
     if (dragging && !m_model->dragText(m_pressedRow).isEmpty()) {
         const int row = m_pressedRow;
         m_pressedRow = -1;

@@ -138,8 +138,8 @@ void ConnectionRowDelegate::paintConnection(QPainter* painter, const QStyleOptio
         const QColor hue = selected || !labelColor.isValid() ? secondary : labelColor.value<QColor>();
         const QColor fill = blend(hue, 0.16, background);
         right = paintCapsule(painter, right, content, label, pixelFont(option.font, 11, QFont::DemiBold), fill,
-                             selected ? text : readableOn(hue, fill)) -
-                gap;
+                             selected ? text : readableOn(hue, fill))
+            - gap;
     }
 
     const QFont nameFont = pixelFont(option.font, 13);

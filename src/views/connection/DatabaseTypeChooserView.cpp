@@ -8,7 +8,8 @@
 
 namespace vorn {
 
-DatabaseTypeChooserView::DatabaseTypeChooserView(QWidget* parent) : QWidget(parent)
+DatabaseTypeChooserView::DatabaseTypeChooserView(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("typeChooser"));
     auto* heading = new QLabel(QStringLiteral("New Connection"), this);

@@ -12,7 +12,10 @@ namespace vorn {
 class FilterSuggestions {
 public:
     // What a stretch of the filter text is coloured as.
-    enum class Kind { string, number, column, keyword };
+    enum class Kind { string,
+                      number,
+                      column,
+                      keyword };
 
     struct ColourRange {
         qsizetype start = 0;

@@ -17,7 +17,8 @@ constexpr int autoSizeReach = 10;
 
 }  // namespace
 
-CustomTableHeaderView::CustomTableHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+CustomTableHeaderView::CustomTableHeaderView(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
 {
     setFont(titleFont());
     setSectionsClickable(true);

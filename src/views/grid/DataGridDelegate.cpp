@@ -22,7 +22,8 @@ constexpr int longestPaintedText = 4000;
 
 }  // namespace
 
-DataGridDelegate::DataGridDelegate(DataGridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model)
+DataGridDelegate::DataGridDelegate(DataGridModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model)
 {
     setFont(QFont());
 }
@@ -116,7 +117,7 @@ void DataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         pen = palette.color(QPalette::Active, QPalette::Text);
     const QRect textRect = option.rect.adjusted(textInset, 0, -textInset, 0);
     const QString text = m_metrics.elidedText(QStringView(cell.text).left(longestPaintedText).toString(), Qt::ElideRight,
-                                            textRect.width(), Qt::TextSingleLine);
+                                              textRect.width(), Qt::TextSingleLine);
     painter->setFont(m_font);
     painter->setPen(readableOn(pen, background));
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
@@ -158,7 +159,7 @@ void DataGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     // "Default" stands for the column default only in inserted rows; in a
     // loaded row it is a real value, and clearing it means the empty text.
     const bool overPlaceholder = original == DataGridModel::nullText || original == DataGridModel::emptyText
-                                 || (original == DataGridModel::defaultText && m_model->isNewRow(index.row()));
+        || (original == DataGridModel::defaultText && m_model->isNewRow(index.row()));
     if (text.isEmpty() && overPlaceholder)
         return;
     if (text == original)

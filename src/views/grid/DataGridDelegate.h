@@ -22,7 +22,10 @@ class DataGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    enum class Move { left, right, up, down };
+    enum class Move { left,
+                      right,
+                      up,
+                      down };
 
     // What a row's background shows, shared with the row-number column.
     struct RowLook {

@@ -5,7 +5,10 @@
 
 namespace vorn {
 
-DataGridEditState::DataGridEditState(QObject* parent) : QObject(parent) {}
+DataGridEditState::DataGridEditState(QObject* parent)
+    : QObject(parent)
+{
+}
 
 bool DataGridEditState::hasUnsavedChanges() const
 {

@@ -8,7 +8,8 @@ const QString DataGridModel::nullText = QStringLiteral("<NULL>");
 const QString DataGridModel::emptyText = QStringLiteral("<EMPTY>");
 const QString DataGridModel::defaultText = QStringLiteral("Default");
 
-DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent)
+DataGridModel::DataGridModel(QObject* parent)
+    : QAbstractTableModel(parent)
 {
     setEditState(new DataGridEditState(this));
 }

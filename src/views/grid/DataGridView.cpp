@@ -30,9 +30,7 @@ constexpr int cellMargin = 16;
 }  // namespace
 
 DataGridView::DataGridView(QWidget* parent)
-    : QTableView(parent), m_model(new DataGridModel(this)), m_delegate(new DataGridDelegate(m_model, this)),
-      m_columnHeader(new CustomTableHeaderView(this)), m_rowHeader(new RowNumberHeaderView(m_model, this)),
-      m_keys(new KeyboardShortcutHandler(this))
+    : QTableView(parent), m_model(new DataGridModel(this)), m_delegate(new DataGridDelegate(m_model, this)), m_columnHeader(new CustomTableHeaderView(this)), m_rowHeader(new RowNumberHeaderView(m_model, this)), m_keys(new KeyboardShortcutHandler(this))
 {
     setHorizontalHeader(m_columnHeader);
     setVerticalHeader(m_rowHeader);
@@ -135,7 +133,7 @@ void DataGridView::setResult(QueryResult result, CellFormatter formatter)
     const int rows = m_model->rowCount();
     const bool rowsRemain = !previousRows.isEmpty() && previousRows.ranges().last().last < rows;
     const bool cellRemains = previousCell && previousCell->rowIndex < rows
-                             && previousCell->columnIndex < m_model->columnCount();
+        && previousCell->columnIndex < m_model->columnCount();
     if (rowsRemain)
         applySelection(previousRows, cellRemains ? previousCell : std::nullopt, Report::never);
     else if (!previousRows.isEmpty() || previousCell)
@@ -630,8 +628,8 @@ void DataGridView::fitColumnsToResult()
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const auto chosen = m_columnWidths.constFind(m_model->columnName(column));
         const int width = chosen != m_columnWidths.constEnd()
-                              ? *chosen
-                              : measuredWidth(cells, titles, column, rowsMeasuredAtFitting, widestFitting);
+            ? *chosen
+            : measuredWidth(cells, titles, column, rowsMeasuredAtFitting, widestFitting);
         if (m_columnHeader->sectionSize(column) != width)
             setColumnWidth(column, width);
     }

@@ -109,7 +109,9 @@ protected:
     void keyboardSearch(const QString& search) override;
 
 private:
-    enum class Report { now, later, never };
+    enum class Report { now,
+                        later,
+                        never };
 
     void applySettings();
     void connectModel();

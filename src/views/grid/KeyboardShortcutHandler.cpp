@@ -5,7 +5,8 @@
 
 namespace vorn {
 
-KeyboardShortcutHandler::KeyboardShortcutHandler(QWidget* grid) : QObject(grid)
+KeyboardShortcutHandler::KeyboardShortcutHandler(QWidget* grid)
+    : QObject(grid)
 {
     grid->installEventFilter(this);
 }

@@ -32,7 +32,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Action { none, deleteRows, selectAll, undo };
+    enum class Action { none,
+                        deleteRows,
+                        selectAll,
+                        undo };
     Action actionFor(const QKeyEvent* event) const;
     void run(Action action) const;
 

@@ -74,8 +74,8 @@ void RowNumberHeaderView::paintSection(QPainter* painter, const QRect& rect, int
         painter, rect, {isDeleted, isNewRow, selected, m_alternatingRows && logicalIndex % 2 == 1}, palette());
     const bool plainSelected = selected && !isDeleted && !isNewRow;
     painter->setPen(readableOn(plainSelected ? palette().color(QPalette::Active, QPalette::HighlightedText)
-                                                    : DataGridDelegate::secondaryTextColor(palette()),
-                                      background));
+                                             : DataGridDelegate::secondaryTextColor(palette()),
+                               background));
     painter->setFont(m_font);
     painter->drawText(rect.adjusted(numberInset, 0, -numberInset, 0), Qt::AlignRight | Qt::AlignVCenter,
                       QString::number(qint64(logicalIndex) + m_model->rowOffset() + 1));

@@ -2,7 +2,8 @@
 
 namespace vorn {
 
-TextWidthMeter::TextWidthMeter(const QFont& font) : m_metrics(font)
+TextWidthMeter::TextWidthMeter(const QFont& font)
+    : m_metrics(font)
 {
     m_advances.fill(-1);
 }

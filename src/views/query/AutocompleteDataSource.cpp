@@ -6,7 +6,10 @@
 
 namespace vorn {
 
-AutocompleteDataSource::AutocompleteDataSource(QObject* parent) : QObject(parent) {}
+AutocompleteDataSource::AutocompleteDataSource(QObject* parent)
+    : QObject(parent)
+{
+}
 
 void AutocompleteDataSource::setList(SuggestionType type, const QStringList& items)
 {

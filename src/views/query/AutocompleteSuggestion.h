@@ -7,7 +7,11 @@
 namespace vorn {
 
 // The lists a suggestion comes from, in the order they are searched.
-enum class SuggestionType { keyword, function, dataType, table, column };
+enum class SuggestionType { keyword,
+                            function,
+                            dataType,
+                            table,
+                            column };
 
 // One row of the completion popup: what is inserted, where it came from and,
 // for functions, what the list shows instead ("COUNT()"). Every suggestion

@@ -7,7 +7,10 @@
 
 namespace vorn {
 
-AutocompleteWindowController::AutocompleteWindowController(AppSettings& settings) : m_settings(settings) {}
+AutocompleteWindowController::AutocompleteWindowController(AppSettings& settings)
+    : m_settings(settings)
+{
+}
 
 AutocompleteWindowController::~AutocompleteWindowController()
 {

@@ -13,7 +13,8 @@ namespace {
 constexpr int rightMargin = 8;
 }
 
-LineNumberRulerView::LineNumberRulerView(SQLTextView& textView) : QWidget(&textView), m_textView(textView)
+LineNumberRulerView::LineNumberRulerView(SQLTextView& textView)
+    : QWidget(&textView), m_textView(textView)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }

@@ -70,8 +70,7 @@ QPixmap symbolPixmap(SuggestionType type, const QColor& color, qreal devicePixel
 SQLAutocompleteView::SQLAutocompleteView(QList<AutocompleteSuggestion> suggestions, int selectedIndex,
                                          std::function<void(const AutocompleteSuggestion&)> onSelect,
                                          AppSettings& settings, QWidget* parent)
-    : QWidget(parent), m_suggestions(std::move(suggestions)), m_selectedIndex(selectedIndex),
-      m_onSelect(std::move(onSelect)), m_settings(settings), m_textFont(settings.getUIFont())
+    : QWidget(parent), m_suggestions(std::move(suggestions)), m_selectedIndex(selectedIndex), m_onSelect(std::move(onSelect)), m_settings(settings), m_textFont(settings.getUIFont())
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -33,7 +33,8 @@ bool isDark(const QPalette& palette)
 // does not fit the width. Line breaks in the text are kept.
 class WrappedText {
 public:
-    WrappedText(const QFont& font, const QString& text, int width) : m_layout(QString(text).replace(u'\n', QChar::LineSeparator), font)
+    WrappedText(const QFont& font, const QString& text, int width)
+        : m_layout(QString(text).replace(u'\n', QChar::LineSeparator), font)
     {
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -178,7 +179,7 @@ int QueryLogEntryRow::height(int width, const Fonts& fonts) const
     if (m_error) {
         const int symbol = errorSymbolSize(fonts);
         total += lineSpacing + errorExtraSpace
-                 + std::max(symbol, wrappedHeight(fonts.error, *m_error, inner - symbol - errorSymbolSpacing));
+            + std::max(symbol, wrappedHeight(fonts.error, *m_error, inner - symbol - errorSymbolSpacing));
     }
     // The divider under the row.
     return total + padding + 1;

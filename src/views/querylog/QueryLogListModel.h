@@ -13,7 +13,9 @@ class QueryLogListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { TimestampRole = Qt::UserRole + 1, ExecutionTimeRole, ErrorRole };
+    enum Role { TimestampRole = Qt::UserRole + 1,
+                ExecutionTimeRole,
+                ErrorRole };
 
     explicit QueryLogListModel(QueryLog& log, QObject* parent = nullptr);
 

@@ -10,7 +10,8 @@ constexpr int diameter = 22;
 constexpr int ringGap = 3;
 }  // namespace
 
-ColorSwatch::ColorSwatch(QWidget* parent) : QAbstractButton(parent)
+ColorSwatch::ColorSwatch(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);

@@ -63,9 +63,7 @@ SettingsView::SettingsView(AppSettings& settings, QWidget* parent)
 
     form->addRow(sectionTitle(QStringLiteral("Appearance")));
     form->addRow(QStringLiteral("Appearance:"),
-                 addChoiceBox("appearanceMode", {{QStringLiteral("System"), QStringLiteral("system")},
-                                                 {QStringLiteral("Light"), QStringLiteral("light")},
-                                                 {QStringLiteral("Dark"), QStringLiteral("dark")}}));
+                 addChoiceBox("appearanceMode", {{QStringLiteral("System"), QStringLiteral("system")}, {QStringLiteral("Light"), QStringLiteral("light")}, {QStringLiteral("Dark"), QStringLiteral("dark")}}));
     m_accentBar->setObjectName(QStringLiteral("accentColorName"));
     form->addRow(QStringLiteral("Accent colour:"), m_accentBar);
 

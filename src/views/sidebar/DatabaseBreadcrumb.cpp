@@ -77,7 +77,7 @@ bool DatabaseBreadcrumb::showsSchemaPart(const DatabaseSession& session)
     const std::shared_ptr<DatabaseDriver> driver = session.databaseDriver();
     // A MySQL "schema" is another database: the database section reaches it.
     return driver && driver->supportsSchemaView() && driver->dialect() != SqlDialect::mysql
-           && session.schemas().size() > 1;
+        && session.schemas().size() > 1;
 }
 
 bool DatabaseBreadcrumb::isShown(const DatabaseSession& session)

@@ -88,7 +88,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QColor window = option.palette.color(QPalette::Window);
     const QColor background = fill.isValid() ? composited(fill, window) : window;
     painter->setPen(readableOn(option.palette.color(onHighlight ? QPalette::HighlightedText : QPalette::Text),
-                                      background));
+                               background));
     painter->setFont(m_look.font);
     const QString name = index.data(Qt::DisplayRole).toString();
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -255,8 +255,8 @@ void SidebarTableList::contextMenuEvent(QContextMenuEvent* event)
     const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
     const int row = fromKeyboard ? reportedSelectedRow() : rowAt(event->pos());
     const QPoint globalPosition = fromKeyboard && isRowInList(row)
-                                      ? viewport()->mapToGlobal(visualRect(m_model.index(row)).center())
-                                      : event->globalPos();
+        ? viewport()->mapToGlobal(visualRect(m_model.index(row)).center())
+        : event->globalPos();
     if (isRowInList(row)) {
         // Over several selected rows the selection stays; the items act on
         // the row under the pointer alone.

@@ -16,7 +16,12 @@ namespace vorn {
 // buffer takes as taking the change back.
 class ColumnEditRules {
 public:
-    enum class Field { name, type, nullable, check, defaultValue, foreignKey };
+    enum class Field { name,
+                       type,
+                       nullable,
+                       check,
+                       defaultValue,
+                       foreignKey };
 
     // A default as the grid shows it. With quotedLiteralsAsValues (PostgreSQL
     // reads defaults back as SQL, 'active'::text), a quoted literal with or

@@ -79,10 +79,18 @@ CreateTableDialog::CreateTableDialog(std::shared_ptr<DatabaseSession> session, E
 const QStringList& CreateTableDialog::commonTypes()
 {
     static const QStringList types = {
-        QStringLiteral("TEXT"),    QStringLiteral("INTEGER"),      QStringLiteral("BIGINT"),
-        QStringLiteral("BOOLEAN"), QStringLiteral("TIMESTAMP"),    QStringLiteral("DATE"),
-        QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"),      QStringLiteral("VARCHAR(255)"),
-        QStringLiteral("UUID"),    QStringLiteral("JSON"),         QStringLiteral("JSONB"),
+        QStringLiteral("TEXT"),
+        QStringLiteral("INTEGER"),
+        QStringLiteral("BIGINT"),
+        QStringLiteral("BOOLEAN"),
+        QStringLiteral("TIMESTAMP"),
+        QStringLiteral("DATE"),
+        QStringLiteral("NUMERIC"),
+        QStringLiteral("DECIMAL"),
+        QStringLiteral("VARCHAR(255)"),
+        QStringLiteral("UUID"),
+        QStringLiteral("JSON"),
+        QStringLiteral("JSONB"),
     };
     return types;
 }
@@ -144,8 +152,7 @@ QWidget* CreateTableDialog::buildContent()
         const char* text;
         int width;
         Qt::Alignment alignment;
-    } headings[] = {{"Name", 120, Qt::AlignLeft},   {"Type", 100, Qt::AlignLeft},     {"PK", 30, Qt::AlignHCenter},
-                    {"Nullable", 60, Qt::AlignHCenter}, {"Default", 80, Qt::AlignLeft}};
+    } headings[] = {{"Name", 120, Qt::AlignLeft}, {"Type", 100, Qt::AlignLeft}, {"PK", 30, Qt::AlignHCenter}, {"Nullable", 60, Qt::AlignHCenter}, {"Default", 80, Qt::AlignLeft}};
     for (const auto& title : headings) {
         QLabel* label = secondaryLabel(QString::fromLatin1(title.text), content, 11);
         label->setAlignment(title.alignment | Qt::AlignVCenter);
@@ -241,9 +248,7 @@ void CreateTableDialog::deleteColumn(const QUuid& id)
 
 bool CreateTableDialog::isComplete() const
 {
-    return !m_tableName->text().isEmpty() &&
-           std::any_of(m_columns.cbegin(), m_columns.cend(),
-                       [](const NewColumnDefinition& column) { return !column.name.isEmpty(); });
+    return !m_tableName->text().isEmpty() && std::any_of(m_columns.cbegin(), m_columns.cend(), [](const NewColumnDefinition& column) { return !column.name.isEmpty(); });
 }
 
 void CreateTableDialog::refresh()
@@ -285,8 +290,7 @@ QString CreateTableDialog::generateSQL(const QString& tableName, const QList<New
     }
     if (!keys.isEmpty())
         entries.append(QStringLiteral("PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    return QStringLiteral("CREATE TABLE ") + quotedName(tableName) + QStringLiteral(" (\n  ") +
-           entries.join(QStringLiteral(",\n  ")) + QStringLiteral("\n);");
+    return QStringLiteral("CREATE TABLE ") + quotedName(tableName) + QStringLiteral(" (\n  ") + entries.join(QStringLiteral(",\n  ")) + QStringLiteral("\n);");
 }
 
 void CreateTableDialog::addToBuffer()

@@ -17,7 +17,11 @@ namespace vorn {
 // buffer takes as taking the change back.
 class IndexEditRules {
 public:
-    enum class Field { name, algorithm, unique, columns, condition };
+    enum class Field { name,
+                       algorithm,
+                       unique,
+                       columns,
+                       condition };
 
     // Why a column list is not taken.
     static const QString& columnsRefusal();

@@ -8,7 +8,9 @@ namespace vorn {
 // What of an index the commit can change where the index is a primary key:
 // PostgreSQL restates its name and columns, MySQL and MariaDB only its
 // columns (the key is always named PRIMARY), SQLite nothing.
-enum class PrimaryKeyEdits { nameAndColumns, columns, none };
+enum class PrimaryKeyEdits { nameAndColumns,
+                             columns,
+                             none };
 
 // Which columns the index grid has, fixed when the grid is made, and what a
 // primary key's row may change.
@@ -23,7 +25,7 @@ struct IndexTableFlags {
         flags.showAlgorithmColumn = features.contains(DatabaseFeatures::indexAlgorithms);
         flags.showConditionColumn = features.contains(DatabaseFeatures::partialIndexes);
         flags.primaryKeyEdits = dialect == SqlDialect::postgres ? PrimaryKeyEdits::nameAndColumns
-                                : dialect == SqlDialect::mysql  ? PrimaryKeyEdits::columns
+            : dialect == SqlDialect::mysql                      ? PrimaryKeyEdits::columns
                                                                 : PrimaryKeyEdits::none;
         return flags;
     }

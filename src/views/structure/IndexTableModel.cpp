@@ -70,8 +70,8 @@ IndexTableModel::IndexTableModel(const IndexTableFlags& flags, QObject* parent)
 
 const QStringList& IndexTableModel::indexTypes()
 {
-    static const QStringList types = {QStringLiteral("btree"), QStringLiteral("hash"),   QStringLiteral("gin"),
-                                      QStringLiteral("gist"),  QStringLiteral("spgist"), QStringLiteral("brin")};
+    static const QStringList types = {QStringLiteral("btree"), QStringLiteral("hash"), QStringLiteral("gin"),
+                                      QStringLiteral("gist"), QStringLiteral("spgist"), QStringLiteral("brin")};
     return types;
 }
 
@@ -280,7 +280,8 @@ QVariant IndexTableModel::indexData(const IndexInfo& index, Field field, int rol
     case placeholderRole:
         return placeholderOf(field);
     case editorRole:
-        return field == Field::algorithm ? choiceEditor : field == Field::unique ? noEditor : textEditor;
+        return field == Field::algorithm ? choiceEditor : field == Field::unique ? noEditor
+                                                                                 : textEditor;
     case choicesRole:
         return field == Field::algorithm ? algorithmChoices(true) : QVariant();
     default:
@@ -312,7 +313,8 @@ QVariant IndexTableModel::ghostData(Field field, int role) const
     case placeholderRole:
         return ghostPlaceholderOf(field);
     case editorRole:
-        return field == Field::algorithm ? choiceEditor : field == Field::unique ? noEditor : textEditor;
+        return field == Field::algorithm ? choiceEditor : field == Field::unique ? noEditor
+                                                                                 : textEditor;
     case choicesRole:
         return field == Field::algorithm ? algorithmChoices(false) : QVariant();
     default:

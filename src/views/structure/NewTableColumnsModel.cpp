@@ -17,9 +17,7 @@ QVariant checkState(bool on)
 
 bool sameIds(const QList<NewTableColumn>& a, const QList<NewTableColumn>& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.cbegin(), a.cend(), b.cbegin(),
-                      [](const NewTableColumn& x, const NewTableColumn& y) { return x.id == y.id; });
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const NewTableColumn& x, const NewTableColumn& y) { return x.id == y.id; });
 }
 
 }  // namespace

@@ -19,7 +19,12 @@ class NewTableColumnsModel : public StructureGridModel {
     Q_OBJECT
 
 public:
-    enum Column { rowNumberColumn, nameColumn, typeColumn, nullableColumn, primaryKeyColumn, defaultColumn };
+    enum Column { rowNumberColumn,
+                  nameColumn,
+                  typeColumn,
+                  nullableColumn,
+                  primaryKeyColumn,
+                  defaultColumn };
 
     explicit NewTableColumnsModel(NewTableTabBinding& binding, QObject* parent = nullptr);
 

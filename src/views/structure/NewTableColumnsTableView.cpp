@@ -19,10 +19,10 @@ struct ColumnWidth {
 };
 
 constexpr std::array<ColumnWidth, 6> columnWidths = {{
-    {50, 40, 80},     // row number
+    {50, 40, 80},  // row number
     {200, 60, 2000},  // Name
     {150, 60, 2000},  // Type
-    {80, 60, 2000},   // Nullable
+    {80, 60, 2000},  // Nullable
     {100, 60, 2000},  // Primary Key
     {150, 60, 2000},  // Default
 }};

@@ -43,11 +43,20 @@ SchemaTableModel::SchemaTableModel(const SchemaTableFlags& flags, QObject* paren
 const QStringList& SchemaTableModel::commonTypes()
 {
     static const QStringList types = {
-        QStringLiteral("TEXT"),      QStringLiteral("INTEGER"),      QStringLiteral("BIGINT"),
-        QStringLiteral("BOOLEAN"),   QStringLiteral("TIMESTAMP"),    QStringLiteral("DATE"),
-        QStringLiteral("NUMERIC"),   QStringLiteral("DECIMAL"),      QStringLiteral("VARCHAR(255)"),
-        QStringLiteral("UUID"),      QStringLiteral("JSON"),         QStringLiteral("JSONB"),
-        QStringLiteral("SERIAL"),    QStringLiteral("BIGSERIAL"),
+        QStringLiteral("TEXT"),
+        QStringLiteral("INTEGER"),
+        QStringLiteral("BIGINT"),
+        QStringLiteral("BOOLEAN"),
+        QStringLiteral("TIMESTAMP"),
+        QStringLiteral("DATE"),
+        QStringLiteral("NUMERIC"),
+        QStringLiteral("DECIMAL"),
+        QStringLiteral("VARCHAR(255)"),
+        QStringLiteral("UUID"),
+        QStringLiteral("JSON"),
+        QStringLiteral("JSONB"),
+        QStringLiteral("SERIAL"),
+        QStringLiteral("BIGSERIAL"),
     };
     return types;
 }
@@ -72,7 +81,7 @@ QStringList SchemaTableModel::sortKeys() const
 
 std::optional<Field> SchemaTableModel::fieldAt(int column) const
 {
-    static const QList<Field> withCheck = {Field::name,  Field::type,         Field::nullable,
+    static const QList<Field> withCheck = {Field::name, Field::type, Field::nullable,
                                            Field::check, Field::defaultValue, Field::foreignKey};
     static const QList<Field> withoutCheck = {Field::name, Field::type, Field::nullable, Field::defaultValue,
                                               Field::foreignKey};
@@ -239,7 +248,8 @@ QVariant SchemaTableModel::columnData(const ColumnInfo& column, Field field, int
     case placeholderRole:
         return placeholderOf(field);
     case editorRole:
-        return field == Field::type ? choiceEditor : field == Field::nullable ? noEditor : textEditor;
+        return field == Field::type ? choiceEditor : field == Field::nullable ? noEditor
+                                                                              : textEditor;
     case choicesRole:
         return field == Field::type ? typeChoices() : QVariant();
     default:
@@ -264,11 +274,12 @@ QVariant SchemaTableModel::ghostData(Field field, int role) const
     case Qt::CheckStateRole:
         return field == Field::nullable ? checkState(entry.nullable) : QVariant();
     case placeholderRole:
-        return field == Field::name ? QStringLiteral("column_name")
-               : field == Field::defaultValue ? QStringLiteral("default value")
-                                              : QString();
+        return field == Field::name        ? QStringLiteral("column_name")
+            : field == Field::defaultValue ? QStringLiteral("default value")
+                                           : QString();
     case editorRole:
-        return !entered ? noEditor : field == Field::type ? choiceEditor : textEditor;
+        return !entered ? noEditor : field == Field::type ? choiceEditor
+                                                          : textEditor;
     case choicesRole:
         return field == Field::type ? typeChoices() : QVariant();
     default:
@@ -285,8 +296,8 @@ Qt::ItemFlags SchemaTableModel::flags(const QModelIndex& index) const
     if (!field)
         return flags;
     const bool editable = isGhostRow(index.row())
-                              ? *field != Field::check && *field != Field::foreignKey
-                              : isFieldEditable(*field, m_inputs.columns[index.row()]);
+        ? *field != Field::check && *field != Field::foreignKey
+        : isFieldEditable(*field, m_inputs.columns[index.row()]);
     if (editable)
         flags |= *field == Field::nullable ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return flags;

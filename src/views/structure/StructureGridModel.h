@@ -25,7 +25,9 @@ public:
         // bool: the editor hands its text over on every keystroke.
         liveEditRole,
     };
-    enum Editor { noEditor, textEditor, choiceEditor };
+    enum Editor { noEditor,
+                  textEditor,
+                  choiceEditor };
 
     using QAbstractTableModel::QAbstractTableModel;
 

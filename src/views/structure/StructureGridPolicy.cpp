@@ -23,22 +23,19 @@ bool hasMark(const StructureRowState& state, StructureGridPolicy::Mark mark)
 
 const StructureGridPolicy& StructureGridPolicy::columns()
 {
-    static const StructureGridPolicy policy{QStringLiteral("Column"), QStringLiteral("Columns"),
-                                            {Mark::ghost, Mark::deleted, Mark::altered}, 0.2};
+    static const StructureGridPolicy policy{QStringLiteral("Column"), QStringLiteral("Columns"), {Mark::ghost, Mark::deleted, Mark::altered}, 0.2};
     return policy;
 }
 
 const StructureGridPolicy& StructureGridPolicy::indexes()
 {
-    static const StructureGridPolicy policy{QStringLiteral("Index"), QStringLiteral("Indexes"),
-                                            {Mark::ghost, Mark::altered, Mark::deleted}, 0.15};
+    static const StructureGridPolicy policy{QStringLiteral("Index"), QStringLiteral("Indexes"), {Mark::ghost, Mark::altered, Mark::deleted}, 0.15};
     return policy;
 }
 
 const StructureGridPolicy& StructureGridPolicy::newTableColumns()
 {
-    static const StructureGridPolicy policy{QStringLiteral("Column"), QStringLiteral("Columns"),
-                                            {Mark::ghost, Mark::deleted, Mark::altered}, 0.2, false, false, true};
+    static const StructureGridPolicy policy{QStringLiteral("Column"), QStringLiteral("Columns"), {Mark::ghost, Mark::deleted, Mark::altered}, 0.2, false, false, true};
     return policy;
 }
 

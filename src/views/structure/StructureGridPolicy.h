@@ -22,7 +22,9 @@ struct StructureRowState {
 // altered a different colour, and tint altered rows more or less.
 class StructureGridPolicy {
 public:
-    enum class Mark { ghost, deleted, altered };
+    enum class Mark { ghost,
+                      deleted,
+                      altered };
 
     static const StructureGridPolicy& columns();
     static const StructureGridPolicy& indexes();

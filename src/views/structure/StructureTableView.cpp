@@ -216,8 +216,7 @@ void StructureTableView::mousePressEvent(QMouseEvent* event)
     QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     // The ghost row's cells edit on one click.
-    if (index.isValid() && m_model && m_model->editsOnClick(index.row()) &&
-        index.flags().testFlag(Qt::ItemIsEditable) && state() != EditingState)
+    if (index.isValid() && m_model && m_model->editsOnClick(index.row()) && index.flags().testFlag(Qt::ItemIsEditable) && state() != EditingState)
         edit(index, QAbstractItemView::AllEditTriggers, event);
 }
 

@@ -14,7 +14,10 @@ namespace vorn {
 class DatabaseTab {
 public:
     // In declaration order; the position takes part in the hash.
-    enum class Kind { query, table, queryLog, newTable };
+    enum class Kind { query,
+                      table,
+                      queryLog,
+                      newTable };
 
     static DatabaseTab query(const QUuid& uuid) { return DatabaseTab(Kind::query, uuid, {}); }
     static DatabaseTab table(const QString& tableName) { return DatabaseTab(Kind::table, {}, tableName); }

@@ -48,7 +48,9 @@ public:
     int scrollOffset() const { return m_scrollOffset; }
 
     // What a button shows.
-    enum class CloseMark { none, cross, unsavedDot };
+    enum class CloseMark { none,
+                           cross,
+                           unsavedDot };
     CloseMark closeMark(int index) const;
     QString shownTitle(int index) const;
     QFont titleFont(int index) const;

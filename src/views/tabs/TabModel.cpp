@@ -13,7 +13,8 @@ void addOnce(QList<Key>& keys, const Key& key)
 }
 }  // namespace
 
-TabModel::Batch::Batch(TabModel& model) : m_model(model)
+TabModel::Batch::Batch(TabModel& model)
+    : m_model(model)
 {
     m_model.beginBatch();
 }
@@ -23,7 +24,8 @@ TabModel::Batch::~Batch()
     m_model.endBatch();
 }
 
-TabModel::TabModel(EditBuffer* editBuffer, QObject* parent) : QObject(parent), m_editBuffer(editBuffer)
+TabModel::TabModel(EditBuffer* editBuffer, QObject* parent)
+    : QObject(parent), m_editBuffer(editBuffer)
 {
     connect(m_editBuffer, &EditBuffer::pendingEditsChanged, this, &TabModel::promoteTemporaryTabWithPendingEdits);
 }

@@ -134,7 +134,9 @@ Q_SIGNALS:
     void discardRequested(const QString& tableName);
 
 private:
-    enum class Request { refresh, commit, discard };
+    enum class Request { refresh,
+                         commit,
+                         discard };
 
     // Collects what an operation changes and announces it once the outermost
     // operation ends.

@@ -5,7 +5,8 @@
 namespace vorn {
 
 // Whether a table tab shows the table's rows or its structure.
-enum class TableBrowserViewMode { data, structure };
+enum class TableBrowserViewMode { data,
+                                  structure };
 
 // "Data" or "Schema".
 inline QString toString(TableBrowserViewMode mode)

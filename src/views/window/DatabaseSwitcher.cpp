@@ -86,8 +86,8 @@ QString DatabaseSwitcher::switchWarningMessage() const
         if (target.isEmpty())
             return QStringLiteral("This will close all open tabs and discard uncommitted changes.");
         return target + QStringLiteral(" will close all open tabs and discard ") + QString::number(count)
-               + QStringLiteral(" uncommitted change") + (count == 1 ? QString() : QStringLiteral("s"))
-               + QStringLiteral(". Do you want to continue?");
+            + QStringLiteral(" uncommitted change") + (count == 1 ? QString() : QStringLiteral("s"))
+            + QStringLiteral(". Do you want to continue?");
     }
     if (target.isEmpty())
         return QStringLiteral("This will close all open tabs.");

@@ -327,8 +327,9 @@ void MainDatabaseView::setShowSQLPreview(bool show)
         sheet->deleteLater();
         return;
     }
-    m_sqlPreview = new SQLPreviewSheet(*m_editBuffer, m_session->databaseDriver(),
-                                       [this] { setShowSQLPreview(false); }, m_settings, isDarkAppearance(), this);
+    m_sqlPreview = new SQLPreviewSheet(
+        *m_editBuffer, m_session->databaseDriver(),
+        [this] { setShowSQLPreview(false); }, m_settings, isDarkAppearance(), this);
     m_sqlPreview->open();
 }
 

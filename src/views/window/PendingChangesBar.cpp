@@ -28,8 +28,7 @@ QString keyText(QKeyCombination key)
 
 PendingChangesBar::PendingChangesBar(EditBuffer& editBuffer, TabModel& tabModel, DatabaseSession& session,
                                      AppSettings& settings, QWidget* area, BottomBarRoom& room, QWidget* parent)
-    : QWidget(parent), m_editBuffer(editBuffer), m_tabModel(tabModel), m_session(session), m_settings(settings),
-      m_area(area), m_room(room)
+    : QWidget(parent), m_editBuffer(editBuffer), m_tabModel(tabModel), m_session(session), m_settings(settings), m_area(area), m_room(room)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -51,7 +51,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-
     QWidget* buildRow();
     void refresh();
     void applyColours();

@@ -33,8 +33,7 @@ QHBoxLayout* paddedRow(QWidget* row)
 SQLPreviewSheet::SQLPreviewSheet(EditBuffer& editBuffer, std::shared_ptr<DatabaseDriver> driver,
                                  std::function<void()> onDismiss, AppSettings& settings, bool darkAppearance,
                                  QWidget* parent)
-    : QDialog(parent), m_editBuffer(editBuffer), m_driver(std::move(driver)), m_onDismiss(std::move(onDismiss)),
-      m_settings(settings)
+    : QDialog(parent), m_editBuffer(editBuffer), m_driver(std::move(driver)), m_onDismiss(std::move(onDismiss)), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("SQL Preview"));
     setWindowModality(Qt::WindowModal);

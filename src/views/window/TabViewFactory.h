@@ -13,7 +13,8 @@ class DatabaseTab;
 // honours the same bindings.
 class TabViewFactory {
 public:
-    explicit TabViewFactory(TabViewContext context) : m_context(std::move(context)) {}
+    explicit TabViewFactory(TabViewContext context)
+        : m_context(std::move(context)) {}
 
     QWidget* createView(const DatabaseTab& tab, QWidget* parent) const;
 

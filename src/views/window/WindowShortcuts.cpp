@@ -13,7 +13,8 @@ namespace {
 constexpr QKeyCombination commandPaletteKey = Qt::CTRL | Qt::Key_K;
 }  // namespace
 
-WindowShortcuts::WindowShortcuts(MainDatabaseView& view) : QObject(&view), m_view(view)
+WindowShortcuts::WindowShortcuts(MainDatabaseView& view)
+    : QObject(&view), m_view(view)
 {
     TabModel& tabs = view.tabModel();
     add(Qt::CTRL | Qt::Key_W, [this] { m_view.closeSelectedTabOrWindow(); });

@@ -31,7 +31,8 @@ struct Script {
 
 class RogueMySQLServer {
 public:
-    explicit RogueMySQLServer(Script script) : m_script(std::move(script))
+    explicit RogueMySQLServer(Script script)
+        : m_script(std::move(script))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -126,7 +127,7 @@ private:
         if (!readExactly(client, header, 4))
             return false;
         const size_t length = size_t(quint8(header[0])) | size_t(quint8(header[1])) << 8
-                              | size_t(quint8(header[2])) << 16;
+            | size_t(quint8(header[2])) << 16;
         QByteArray payload(qsizetype(length), '\0');
         if (!readExactly(client, payload.data(), length))
             return false;
@@ -176,20 +177,13 @@ TEST(MySQLAuthenticationIntegrationTest, WithoutTlsNoMethodThatSendsThePasswordR
         QString expected;
     };
     const QList<Case> cases = {
-        {"clear text from the start", {"mysql_clear_password", {}, {}}, SSLMode::disable,
-         refusal},
-        {"switch to clear text", {"mysql_native_password", "mysql_clear_password", {}}, SSLMode::disable,
-         refusal},
-        {"switch to clear text, TLS preferred", {"mysql_native_password", "mysql_clear_password", {}},
-         SSLMode::prefer, refusal},
-        {"switch to dialog", {"mysql_native_password", "dialog", "\x04Password: "}, SSLMode::disable,
-         refusal},
-        {"switch to sha256", {"mysql_native_password", "sha256_password", QByteArray("01234567890123456789") + '\0'},
-         SSLMode::disable, refusal},
-        {"switch to native", {"mysql_native_password", "mysql_native_password", QByteArray("01234567890123456789") + '\0'},
-         SSLMode::disable, denied},
-        {"switch to ed25519", {"mysql_native_password", "client_ed25519", QByteArray(32, 'x')}, SSLMode::disable,
-         denied},
+        {"clear text from the start", {"mysql_clear_password", {}, {}}, SSLMode::disable, refusal},
+        {"switch to clear text", {"mysql_native_password", "mysql_clear_password", {}}, SSLMode::disable, refusal},
+        {"switch to clear text, TLS preferred", {"mysql_native_password", "mysql_clear_password", {}}, SSLMode::prefer, refusal},
+        {"switch to dialog", {"mysql_native_password", "dialog", "\x04Password: "}, SSLMode::disable, refusal},
+        {"switch to sha256", {"mysql_native_password", "sha256_password", QByteArray("01234567890123456789") + '\0'}, SSLMode::disable, refusal},
+        {"switch to native", {"mysql_native_password", "mysql_native_password", QByteArray("01234567890123456789") + '\0'}, SSLMode::disable, denied},
+        {"switch to ed25519", {"mysql_native_password", "client_ed25519", QByteArray(32, 'x')}, SSLMode::disable, denied},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

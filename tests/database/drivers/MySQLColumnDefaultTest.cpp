@@ -30,7 +30,8 @@ TEST(MySQLColumnDefault, MariaDBLiteralsLoseTheirQuotingAndTheWordNullMeansNone)
         {"''", ""},
         {"'it''s'", "it's"},
         {"'C:\\\\temp'", "C:\\temp"},
-        {"'a\\nb\\tc\\0d\\Ze'", "a\nb\tc\0d\x1A" "e"sv},
+        {"'a\\nb\\tc\\0d\\Ze'", "a\nb\tc\0d\x1A"
+                                "e"sv},
         {"'50\\%'", "50\\%"},
         {"current_timestamp()", "current_timestamp()"},
         {"(1 + 1)", "(1 + 1)"},

@@ -391,14 +391,18 @@ TEST_F(MySQLIntegrationTest, CellsCarryTheServersOwnText)
         {"day", "2024-01-15"},
         {"j", "{\"a\": [1, 2]}"},
         {"bits", "513"},
-        {"raw", "A\xEF\xBF\xBD" "B"},
+        {"raw", "A\xEF\xBF\xBD"
+                "B"},
         {"big", "18446744073709551615"},
         {"e", "large"},
         {"NULL", std::nullopt},
         {"''", ""},
         {"'true'", "true"},
         {"'a\\\\b''c'", "a\\b'c"},
-        {"'Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93'", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93"},
+        {"'Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x9C\x93'",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x9C\x93"},
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -487,7 +491,7 @@ TEST_F(MySQLIntegrationTest, FailingStatementsAreServerErrorsWithTheirNumber)
 
 TEST_F(MySQLIntegrationTest, TransactionsCommitAndRollBack)
 {
-    const QString table = createTable(QStringLiteral("tx"), QStringLiteral("id INT PRIMARY KEY")) ;
+    const QString table = createTable(QStringLiteral("tx"), QStringLiteral("id INT PRIMARY KEY"));
     const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table);
     EXPECT_FALSE(m_driver->isInTransaction());
     run(QStringLiteral("BEGIN"));
@@ -562,8 +566,7 @@ TEST_F(MySQLCatalogueTest, ListsTheBaseTablesOfTheConnectedDatabase)
     EXPECT_EQ(m_catalogue->connectedDatabase(), m_database);
     EXPECT_EQ(await(m_catalogue->listTables(QStringLiteral("ignored"))), (QStringList{"a`b", "plain"}));
     const QString literal = QString(m_database).replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("'"), QLatin1String("''"));
-    EXPECT_EQ(lastLogEntry().query, QStringLiteral("SELECT TABLE_NAME\nFROM information_schema.TABLES\nWHERE TABLE_SCHEMA = '")
-                                        + literal + QStringLiteral("' AND TABLE_TYPE = 'BASE TABLE'\nORDER BY TABLE_NAME"));
+    EXPECT_EQ(lastLogEntry().query, QStringLiteral("SELECT TABLE_NAME\nFROM information_schema.TABLES\nWHERE TABLE_SCHEMA = '") + literal + QStringLiteral("' AND TABLE_TYPE = 'BASE TABLE'\nORDER BY TABLE_NAME"));
 }
 
 TEST_F(MySQLCatalogueTest, PagesWithSortFilterLimitAndOffset)
@@ -572,8 +575,7 @@ TEST_F(MySQLCatalogueTest, PagesWithSortFilterLimitAndOffset)
                                                                QStringLiteral("name"), SortDirection::descending,
                                                                QStringLiteral("id > 0")));
     // The page names the connected database: a USE elsewhere never moves it.
-    EXPECT_EQ(lastLogEntry().query, QStringLiteral("SELECT * FROM ") + quoted(m_database)
-                                        + QStringLiteral(".`a``b`\nWHERE id > 0\nORDER BY `name` DESC\nLIMIT 2 OFFSET 1"));
+    EXPECT_EQ(lastLogEntry().query, QStringLiteral("SELECT * FROM ") + quoted(m_database) + QStringLiteral(".`a``b`\nWHERE id > 0\nORDER BY `name` DESC\nLIMIT 2 OFFSET 1"));
     ASSERT_EQ(page.rowCount(), 2);
     ASSERT_EQ(page.columnCount(), 7);
     EXPECT_EQ(page.columns[1].name, "name");

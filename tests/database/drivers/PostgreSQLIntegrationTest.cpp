@@ -528,9 +528,11 @@ TEST_F(PostgreSQLIntegrationTest, KeepaliveQueuesBehindALongStatementAndStopsAtD
 template <typename T>
 struct CountingAllocator {
     using value_type = T;
-    explicit CountingAllocator(int* live) : live(live) {}
+    explicit CountingAllocator(int* live)
+        : live(live) {}
     template <typename U>
-    CountingAllocator(const CountingAllocator<U>& other) : live(other.live)
+    CountingAllocator(const CountingAllocator<U>& other)
+        : live(other.live)
     {
     }
     T* allocate(size_t count)
@@ -902,8 +904,7 @@ TEST_F(PostgreSQLCatalogueTest, DescribesEveryColumnOnce)
     EXPECT_TRUE(columns[6].nullable);
 
     const QueryLogEntry entry = QueryLog::shared().entries().first();
-    EXPECT_EQ(entry.query, QStringLiteral("SELECT column schema for table '") + m_schema + QLatin1Char('.') + m_table
-                               + QLatin1Char('\''));
+    EXPECT_EQ(entry.query, QStringLiteral("SELECT column schema for table '") + m_schema + QLatin1Char('.') + m_table + QLatin1Char('\''));
     EXPECT_TRUE(entry.executionTime);
 
     // Without a schema the table is found by its name; sorted on request.
@@ -976,12 +977,9 @@ TEST_F(PostgreSQLCatalogueTest, PagesCarryTheTableColumnsAndTheirSql)
     const QList<Case> cases = {
         {"plain", 10, 0, {}, {}, {}, "\nLIMIT 10 OFFSET 0", {"alpha", "beta", "gamma"}},
         {"empty filter", 10, 0, {}, {}, QString(), "\nLIMIT 10 OFFSET 0", {"alpha", "beta", "gamma"}},
-        {"sorted, filtered, paged", 1, 1, QStringLiteral("we\"ird"), SortDirection::descending,
-         QStringLiteral("a IS NOT NULL"), "\nWHERE a IS NOT NULL\nORDER BY \"we\"\"ird\" DESC\nLIMIT 1 OFFSET 1",
-         {"alpha"}},
+        {"sorted, filtered, paged", 1, 1, QStringLiteral("we\"ird"), SortDirection::descending, QStringLiteral("a IS NOT NULL"), "\nWHERE a IS NOT NULL\nORDER BY \"we\"\"ird\" DESC\nLIMIT 1 OFFSET 1", {"alpha"}},
         {"sort column without direction", 10, 2, QStringLiteral("a"), {}, {}, "\nLIMIT 10 OFFSET 2", {"gamma"}},
-        {"direction without sort column", 10, 0, {}, SortDirection::ascending, QStringLiteral("b = 4"),
-         "\nWHERE b = 4\nLIMIT 10 OFFSET 0", {"beta"}},
+        {"direction without sort column", 10, 0, {}, SortDirection::ascending, QStringLiteral("b = 4"), "\nWHERE b = 4\nLIMIT 10 OFFSET 0", {"beta"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

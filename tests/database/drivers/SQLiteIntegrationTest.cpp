@@ -103,9 +103,12 @@ TEST(SQLiteConnection, MissingFileIsCreatedWithEverySettingAppliedAndNothingLogg
     EXPECT_TRUE(QueryLog::shared().entries().isEmpty());
 
     const std::pair<const char*, const char*> settings[] = {
-        {"PRAGMA foreign_keys", "1"},       {"PRAGMA cache_size", "-65536"},
-        {"PRAGMA mmap_size", "268435456"},  {"PRAGMA synchronous", "1"},
-        {"PRAGMA temp_store", "2"},         {"PRAGMA journal_size_limit", "67108864"},
+        {"PRAGMA foreign_keys", "1"},
+        {"PRAGMA cache_size", "-65536"},
+        {"PRAGMA mmap_size", "268435456"},
+        {"PRAGMA synchronous", "1"},
+        {"PRAGMA temp_store", "2"},
+        {"PRAGMA journal_size_limit", "67108864"},
     };
     for (const auto& [pragma, expected] : settings) {
         const QueryResult result = await(driver.executeQuery(QString::fromLatin1(pragma)));
@@ -614,23 +617,17 @@ TEST_F(SQLitePageTest, PageStatementHasOneLinePerPartAndReturnsTheRequestedRows)
         const char* sql;
         QStringList ids;
     } cases[] = {
-        {std::nullopt, std::nullopt, std::nullopt, 100, 0, "SELECT * FROM \"people\"\nLIMIT 100 OFFSET 0",
-         {"1", "2", "3", "4", "5"}},
-        {QStringLiteral("age > 30"), QStringLiteral("name"), SortDirection::descending, 2, 1,
-         "SELECT * FROM \"people\"\nWHERE age > 30\nORDER BY \"name\" DESC\nLIMIT 2 OFFSET 1", {"3", "2"}},
-        {QStringLiteral(""), QStringLiteral("age"), SortDirection::ascending, 3, 0,
-         "SELECT * FROM \"people\"\nORDER BY \"age\" ASC\nLIMIT 3 OFFSET 0", {"4", "1", "3"}},
-        {std::nullopt, QStringLiteral("age"), std::nullopt, 2, 3, "SELECT * FROM \"people\"\nLIMIT 2 OFFSET 3",
-         {"4", "5"}},
-        {QStringLiteral("name = 'it''s' -- note"), std::nullopt, std::nullopt, 10, 0,
-         "SELECT * FROM \"people\"\nWHERE name = 'it''s' -- note\nLIMIT 10 OFFSET 0", {}},
+        {std::nullopt, std::nullopt, std::nullopt, 100, 0, "SELECT * FROM \"people\"\nLIMIT 100 OFFSET 0", {"1", "2", "3", "4", "5"}},
+        {QStringLiteral("age > 30"), QStringLiteral("name"), SortDirection::descending, 2, 1, "SELECT * FROM \"people\"\nWHERE age > 30\nORDER BY \"name\" DESC\nLIMIT 2 OFFSET 1", {"3", "2"}},
+        {QStringLiteral(""), QStringLiteral("age"), SortDirection::ascending, 3, 0, "SELECT * FROM \"people\"\nORDER BY \"age\" ASC\nLIMIT 3 OFFSET 0", {"4", "1", "3"}},
+        {std::nullopt, QStringLiteral("age"), std::nullopt, 2, 3, "SELECT * FROM \"people\"\nLIMIT 2 OFFSET 3", {"4", "5"}},
+        {QStringLiteral("name = 'it''s' -- note"), std::nullopt, std::nullopt, 10, 0, "SELECT * FROM \"people\"\nWHERE name = 'it''s' -- note\nLIMIT 10 OFFSET 0", {}},
     };
     for (const auto& testCase : cases) {
         QueryLog::shared().clear();
         const QueryResult result = page(testCase.where, testCase.sortColumn, testCase.direction, testCase.limit, testCase.offset);
         EXPECT_EQ(ids(result), testCase.ids) << testCase.sql;
-        EXPECT_EQ(loggedQueries(), (QStringList{"PRAGMA table_xinfo(\"people\")", "PRAGMA foreign_key_list(\"people\")",
-                                                QString::fromUtf8(testCase.sql)}));
+        EXPECT_EQ(loggedQueries(), (QStringList{"PRAGMA table_xinfo(\"people\")", "PRAGMA foreign_key_list(\"people\")", QString::fromUtf8(testCase.sql)}));
         EXPECT_EQ(result.executionTime, *QueryLog::shared().entries().first().executionTime);
     }
 }

@@ -179,7 +179,8 @@ TEST_F(ChangePreviewSheetTest, ColoursKeywordsThenStringsThenIdentifiers)
 
 TEST_F(ChangePreviewSheetTest, ShowsTheColouredStatementsAndCancelsOnce)
 {
-    enum class Way { closeButton, escape };
+    enum class Way { closeButton,
+                     escape };
     for (const Way way : {Way::closeButton, Way::escape}) {
         SCOPED_TRACE(int(way));
         const auto sheet = sheetFor(*session, true, mixedEdits());

@@ -124,7 +124,10 @@ TEST_F(CommitErrorSheetTest, BoxesGrowWithTheirTextUpToTheirLimitThenScroll)
 
 TEST_F(CommitErrorSheetTest, OkReturnAndEscapeEachDismissOnce)
 {
-    enum class Way { click, returnOnButton, returnInErrorText, escape };
+    enum class Way { click,
+                     returnOnButton,
+                     returnInErrorText,
+                     escape };
     for (const Way way : {Way::click, Way::returnOnButton, Way::returnInErrorText, Way::escape}) {
         SCOPED_TRACE(int(way));
         const auto sheet = openSheet(QStringLiteral("boom"), QStringLiteral("UPDATE t SET a = 1"));

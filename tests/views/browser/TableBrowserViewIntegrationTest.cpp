@@ -13,7 +13,8 @@
 namespace vorn {
 namespace {
 
-enum class Server { postgres, mariadb };
+enum class Server { postgres,
+                    mariadb };
 
 std::string serverName(const ::testing::TestParamInfo<Server>& info)
 {
@@ -85,8 +86,7 @@ protected:
             rows << QStringLiteral("(%1, 'item %1', %2)").arg(i).arg(i % 7);
         test::await(m_admin->executeQuery(
             QStringLiteral("INSERT INTO %1 (id, name, qty) VALUES ").arg(quoted(m_table)) + rows.join(u',')));
-        test::await(m_admin->executeQuery(QStringLiteral("ANALYZE ") + (isPostgres() ? quoted(m_table)
-                                                                                      : QStringLiteral("TABLE ") + quoted(m_table))));
+        test::await(m_admin->executeQuery(QStringLiteral("ANALYZE ") + (isPostgres() ? quoted(m_table) : QStringLiteral("TABLE ") + quoted(m_table))));
     }
 
     test::ServerAddress m_address;

@@ -33,7 +33,8 @@ namespace {
 // A SQLite file with a 350-row table "items" (id, name, qty).
 class TableBrowserViewTest : public ::testing::Test {
 protected:
-    TableBrowserViewTest() : browser(connection()) {}
+    TableBrowserViewTest()
+        : browser(connection()) {}
 
     void SetUp() override { browser.connect(); }
 
@@ -312,11 +313,19 @@ TEST_F(TableBrowserViewTest, CustomPageSizeTextIsParsedStrictly)
         std::optional<qint64> value;
     };
     const Case cases[] = {
-        {QStringLiteral("  250 "), 250},     {QStringLiteral("+250"), 250},        {QStringLiteral("\t100000"), 100000},
-        {QStringLiteral("150000"), 150000},  {QStringLiteral("0"), std::nullopt},  {QStringLiteral("-5"), std::nullopt},
-        {QStringLiteral("2 50"), std::nullopt}, {QStringLiteral("1e3"), std::nullopt},
-        {QStringLiteral("250px"), std::nullopt}, {QStringLiteral(""), std::nullopt}, {QStringLiteral("   "), std::nullopt},
-        {QStringLiteral("+"), std::nullopt}, {QStringLiteral("250\n"), std::nullopt},
+        {QStringLiteral("  250 "), 250},
+        {QStringLiteral("+250"), 250},
+        {QStringLiteral("\t100000"), 100000},
+        {QStringLiteral("150000"), 150000},
+        {QStringLiteral("0"), std::nullopt},
+        {QStringLiteral("-5"), std::nullopt},
+        {QStringLiteral("2 50"), std::nullopt},
+        {QStringLiteral("1e3"), std::nullopt},
+        {QStringLiteral("250px"), std::nullopt},
+        {QStringLiteral(""), std::nullopt},
+        {QStringLiteral("   "), std::nullopt},
+        {QStringLiteral("+"), std::nullopt},
+        {QStringLiteral("250\n"), std::nullopt},
         {QStringLiteral("99999999999999999999"), std::nullopt},
     };
     for (const Case& c : cases)
@@ -499,8 +508,12 @@ TEST_F(TableBrowserViewTest, StructureSectionsShareTheHeightByTheirCounts)
         double indexesHeight;
     };
     const Case cases[] = {
-        {1000, 5, 0, 879, 121},      {200, 5, 3, 100, 100},       {1000, 10, 3, 722.6, 277.4},
-        {1000, 1, 1, 500, 500},      {1000, 1, 20, 136.0, 864.0}, {1000, 100, 1, 967.9, 32.1},
+        {1000, 5, 0, 879, 121},
+        {200, 5, 3, 100, 100},
+        {1000, 10, 3, 722.6, 277.4},
+        {1000, 1, 1, 500, 500},
+        {1000, 1, 20, 136.0, 864.0},
+        {1000, 100, 1, 967.9, 32.1},
     };
     for (const Case& c : cases) {
         const auto heights = TableStructureView::sectionHeights(c.height, 36, c.columns, c.indexes);
@@ -511,7 +524,6 @@ TEST_F(TableBrowserViewTest, StructureSectionsShareTheHeightByTheirCounts)
     EXPECT_EQ(LoadingPlaceholderView::rowCount(20, 28, 36), 0);
     EXPECT_EQ(LoadingPlaceholderView::rowCount(400, 28, 0), 0);
 }
-
 
 class TableBrowserEditsTest : public TableBrowserViewTest {
 protected:
@@ -685,7 +697,6 @@ TEST_F(TableBrowserEditsTest, CtrlFOpensTheWhereBarAndClosingItClearsItsFilter)
     QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
     EXPECT_FALSE(view.showFilterRow());
 }
-
 
 TEST_F(TableBrowserEditsTest, ACommitThatAddsOrRemovesRowsAndARefreshCountAgain)
 {

@@ -171,7 +171,10 @@ protected:
         return QTest::qWaitFor([&] { return !tab.binding().isLoading() && tab.binding().queryResult(); }, 15000);
     }
     void save() { m_window->saveAllChanges(); }
-    bool waitForWindowCommit() { return QTest::qWaitFor([&] { return !m_window->isCommitting(); }, 15000); }
+    bool waitForWindowCommit()
+    {
+        return QTest::qWaitFor([&] { return !m_window->isCommitting(); }, 15000);
+    }
 
     // Grid positions by the first cell of a loaded row and by column name.
     static int rowOf(const TableBrowserView& view, const QString& firstCell)
@@ -544,8 +547,7 @@ TEST_P(TableCommitIntegrationTest, OnATableWithoutKeyAChangeMustReachExactlyOneR
          false, original},
         {"a deletion of one of two identical rows", [](TableBrowserView& view) { deleteRows(view, {"same"}); },
          false, original},
-        {"an update of a row without a twin", [](TableBrowserView& view) { type(view, "other", "qty", "9"); }, true,
-         {"other|9", "same|1", "same|1"}},
+        {"an update of a row without a twin", [](TableBrowserView& view) { type(view, "other", "qty", "9"); }, true, {"other|9", "same|1", "same|1"}},
     };
     TableBrowserView& view = openTab(twins);
     ASSERT_FALSE(view.tableHasPrimaryKey());
@@ -743,8 +745,7 @@ TEST_P(TableCommitIntegrationTest, ClosingATabWithDiscardChangesLeavesNoRowEditO
 TEST_P(TableCommitIntegrationTest, KeyedRowsWithFloatAndBinaryCellsUpdateAndDeleteThroughBothCommits)
 {
     const QString table = "measures_" + m_suffix;
-    createTable(table, QString("id INTEGER PRIMARY KEY, ratio %1, payload %2, note VARCHAR(20)")
-                           .arg(isPostgres() ? "REAL" : "FLOAT", isPostgres() ? "BYTEA" : "BLOB"));
+    createTable(table, QString("id INTEGER PRIMARY KEY, ratio %1, payload %2, note VARCHAR(20)").arg(isPostgres() ? "REAL" : "FLOAT", isPostgres() ? "BYTEA" : "BLOB"));
     const QString bytes = isPostgres() ? "decode('fffe80', 'hex')" : "X'FFFE80'";
     for (const QString id : {"1", "2", "3", "4"})
         admin(QString("INSERT INTO %1 (id, ratio, payload, note) VALUES (%2, 0.1, %3, 'row %2')")
@@ -778,7 +779,9 @@ INSTANTIATE_TEST_SUITE_P(Databases, TableCommitIntegrationTest,
 // by the user during the session.
 class TableCommitLiteralTest : public TableCommitIntegrationTest {
 protected:
-    enum class Setting { serverDefault, roleOrServer, session };
+    enum class Setting { serverDefault,
+                         roleOrServer,
+                         session };
 
     void TearDown() override
     {
@@ -969,8 +972,7 @@ TEST_P(TableCommitDeferredTest, ACommitThatFailsAtTheEndShowsTheWholeBatchAndLea
     const QString parent = "parent_" + m_suffix;
     const QString child = "child_" + m_suffix;
     createTable(parent, "id INTEGER PRIMARY KEY");
-    createTable(child, "id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES " + quoted(parent)
-                           + " (id) DEFERRABLE INITIALLY DEFERRED");
+    createTable(child, "id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES " + quoted(parent) + " (id) DEFERRABLE INITIALLY DEFERRED");
     admin("INSERT INTO " + quoted(parent) + " (id) VALUES (1)");
     admin("INSERT INTO " + quoted(child) + " (id, parent_id) VALUES (1, 1), (2, 1)");
     TableBrowserView& view = openTab(child);

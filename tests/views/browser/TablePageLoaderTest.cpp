@@ -42,9 +42,8 @@ protected:
     {
         static QTemporaryDir folder;
         const QString path = folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
-        test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"),
-                                    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                   "WHERE i < 350) INSERT INTO items SELECT i, 'item ' || i, i % 7 FROM n")});
+        test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                                                                                                          "WHERE i < 350) INSERT INTO items SELECT i, 'item ' || i, i % 7 FROM n")});
         return test::sqliteConnection(path, QStringLiteral("Items"));
     }
 
@@ -92,8 +91,7 @@ TEST_F(TablePageLoaderTest, AFailedOrImpossibleLoadGivesItsMessageAndNoPage)
     loaded = load();
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(loaded->page);
-    EXPECT_EQ(loaded->errorMessage, QStringLiteral("The page size 100 at page %1 cannot be loaded.")
-                                        .arg(std::numeric_limits<int>::max() / 50 + 1));
+    EXPECT_EQ(loaded->errorMessage, QStringLiteral("The page size 100 at page %1 cannot be loaded.").arg(std::numeric_limits<int>::max() / 50 + 1));
 }
 
 TEST_F(TablePageLoaderTest, CountsTheRowsUnderTheFilter)

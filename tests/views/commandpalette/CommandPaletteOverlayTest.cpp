@@ -34,10 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)"),
-                                          QStringLiteral("CREATE TABLE apple (id INTEGER PRIMARY KEY)"),
-                                          QStringLiteral("CREATE TABLE Zebra (id INTEGER PRIMARY KEY)"),
-                                          QStringLiteral("CREATE TABLE order_items (id INTEGER PRIMARY KEY)")});
+        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)"), QStringLiteral("CREATE TABLE apple (id INTEGER PRIMARY KEY)"), QStringLiteral("CREATE TABLE Zebra (id INTEGER PRIMARY KEY)"), QStringLiteral("CREATE TABLE order_items (id INTEGER PRIMARY KEY)")});
     }
 
     QString shopPath() const { return folder.filePath(QStringLiteral("shop.db")); }

@@ -234,7 +234,8 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
             if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
-                    + std::abs(pixel.blue() - colour.blue()) < 40)
+                    + std::abs(pixel.blue() - colour.blue())
+                < 40)
                 ++count;
         }
     }

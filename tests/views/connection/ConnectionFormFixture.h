@@ -38,7 +38,8 @@ namespace vorn::test {
 // one on which nothing listens.
 class SilentListener {
 public:
-    SilentListener() : m_socket(socket(AF_INET, SOCK_STREAM, 0))
+    SilentListener()
+        : m_socket(socket(AF_INET, SOCK_STREAM, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -65,7 +66,6 @@ private:
     int m_socket;
     int m_port = 0;
 };
-
 
 // The connection chooser in a window of its own over a temporary store, with
 // the diagnostic log moved to a temporary file; forms are reached the way a

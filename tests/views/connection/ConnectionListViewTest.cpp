@@ -61,8 +61,7 @@ protected:
     static QByteArray storedBytes()
     {
         const std::unique_ptr<QSettings> store = PreferencesStore::open();
-        return store->value(ConnectionManager::connectionsKey).toByteArray() + '|' +
-               store->value(ConnectionManager::groupsKey).toByteArray();
+        return store->value(ConnectionManager::connectionsKey).toByteArray() + '|' + store->value(ConnectionManager::groupsKey).toByteArray();
     }
 
     // The lines with the changed ones in place of those of the same record,
@@ -113,8 +112,7 @@ TEST_F(ConnectionListViewTest, ShowsEachGroupInDisplayOrderThenTheUngrouped)
     Connection stray = savedConnection(QStringLiteral("Stray"), QUuid::createUuid(), 0);
     manager->saveConnection(stray);
     showList();
-    EXPECT_EQ(rows(), (QStringList{"[Staging]", "B1", "B2", "[Production]", "A1", "A3", "A2", "[Ungrouped]", "U1", "U2",
-                                   "Stray"}));
+    EXPECT_EQ(rows(), (QStringList{"[Staging]", "B1", "B2", "[Production]", "A1", "A3", "A2", "[Ungrouped]", "U1", "U2", "Stray"}));
 
     const QModelIndex b1Row = model().index(rowOf("B1"));
     EXPECT_EQ(b1Row.data(ConnectionListModel::sectionIdRole).toUuid(), staging.id);
@@ -186,13 +184,11 @@ TEST_F(ConnectionListViewTest, TheFirstNineRowsShownCarryTheirShortcutAndCtrl3Op
     for (int n = 3; n <= 7; ++n)
         manager->saveConnection(savedConnection(QStringLiteral("U%1").arg(n), std::nullopt, n - 1));
     showList();
-    ASSERT_EQ(rows(), (QStringList{"[Production]+", "[Staging]", "B1", "B2", "[Ungrouped]", "U1", "U2", "U3", "U4",
-                                   "U5", "U6", "U7"}));
+    ASSERT_EQ(rows(), (QStringList{"[Production]+", "[Staging]", "B1", "B2", "[Ungrouped]", "U1", "U2", "U3", "U4", "U5", "U6", "U7"}));
     QStringList badges;
     for (int row = 0; row < model().rowCount(); ++row)
         badges << model().index(row).data(ConnectionListModel::shortcutRole).toString();
-    EXPECT_EQ(badges, (QStringList{"", "", "Ctrl+1", "Ctrl+2", "", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+6", "Ctrl+7",
-                                   "Ctrl+8", "Ctrl+9"}));
+    EXPECT_EQ(badges, (QStringList{"", "", "Ctrl+1", "Ctrl+2", "", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+6", "Ctrl+7", "Ctrl+8", "Ctrl+9"}));
 
     manager->saveConnection(savedConnection(QStringLiteral("U8"), std::nullopt, 7));
     ASSERT_EQ(rows().last(), QStringLiteral("U8"));
@@ -219,24 +215,15 @@ TEST_F(ConnectionListViewTest, DropsMoveConnectionsAndGroupsAsTheyLand)
     const auto connectionText = [](const Connection& c) { return QStringLiteral("conn:") + uuidText(c.id); };
     const auto groupText = [](const ConnectionGroup& g) { return QStringLiteral("group:") + uuidText(g.id); };
     const std::vector<Case> cases = {
-        {"after a row of its own group", [&] { return connectionText(a1); }, [&] { return lowerPart("A2"); },
-         {"A1 Production 1", "A2 Production 0"}},
-        {"before the first row of its own group", [&] { return connectionText(a3); }, [&] { return upperPart("A1"); },
-         {"A1 Production 1", "A2 Production 2", "A3 Production 0"}},
-        {"before a row of another group", [&] { return connectionText(u1); }, [&] { return upperPart("B2"); },
-         {"B2 Staging 2", "U1 Staging 1", "U2 - 0"}},
-        {"on a group's header", [&] { return connectionText(b1); }, [&] { return rectOf("[Production]").center(); },
-         {"B1 Production 3", "B2 Staging 0"}},
-        {"below the rows", [&] { return connectionText(a2); }, [&] { return belowRows(); },
-         {"A2 - 2", "A3 Production 1"}},
-        {"on the ungrouped header", [&] { return connectionText(b2); }, [&] { return rectOf("[Ungrouped]").center(); },
-         {"B2 - 2"}},
-        {"a group on a header", [&] { return groupText(staging); }, [&] { return rectOf("[Production]").center(); },
-         {"group Staging 0", "group Production 1"}},
-        {"a group on a row of another group", [&] { return groupText(staging); }, [&] { return lowerPart("A3"); },
-         {"group Staging 0", "group Production 1"}},
-        {"a group on the ungrouped rows", [&] { return groupText(production); }, [&] { return upperPart("U1"); },
-         {"group Staging 0", "group Production 1"}},
+        {"after a row of its own group", [&] { return connectionText(a1); }, [&] { return lowerPart("A2"); }, {"A1 Production 1", "A2 Production 0"}},
+        {"before the first row of its own group", [&] { return connectionText(a3); }, [&] { return upperPart("A1"); }, {"A1 Production 1", "A2 Production 2", "A3 Production 0"}},
+        {"before a row of another group", [&] { return connectionText(u1); }, [&] { return upperPart("B2"); }, {"B2 Staging 2", "U1 Staging 1", "U2 - 0"}},
+        {"on a group's header", [&] { return connectionText(b1); }, [&] { return rectOf("[Production]").center(); }, {"B1 Production 3", "B2 Staging 0"}},
+        {"below the rows", [&] { return connectionText(a2); }, [&] { return belowRows(); }, {"A2 - 2", "A3 Production 1"}},
+        {"on the ungrouped header", [&] { return connectionText(b2); }, [&] { return rectOf("[Ungrouped]").center(); }, {"B2 - 2"}},
+        {"a group on a header", [&] { return groupText(staging); }, [&] { return rectOf("[Production]").center(); }, {"group Staging 0", "group Production 1"}},
+        {"a group on a row of another group", [&] { return groupText(staging); }, [&] { return lowerPart("A3"); }, {"group Staging 0", "group Production 1"}},
+        {"a group on the ungrouped rows", [&] { return groupText(production); }, [&] { return upperPart("U1"); }, {"group Staging 0", "group Production 1"}},
         {"foreign text", [] { return QStringLiteral("SELECT 1"); }, [&] { return upperPart("A1"); }, {}},
         {"a URL", [] { return QStringLiteral("postgres://app@db/shop"); }, [&] { return rectOf("[Staging]").center(); }, {}},
         {"an unknown connection", [&] { return QStringLiteral("conn:") + unknown; }, [&] { return upperPart("A1"); }, {}},
@@ -278,7 +265,7 @@ TEST_F(ConnectionListViewTest, AGroupDropCountsTheStoredOrderAsTheManagerDoes)
     struct Case {
         const char* what;
         QList<qint64> sortOrders;  // of A, B, C as stored in that order
-        QString dragged, target;   // a group dropped on a header
+        QString dragged, target;  // a group dropped on a header
         QStringList shownAfter;
     };
     const Case cases[] = {

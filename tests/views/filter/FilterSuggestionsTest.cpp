@@ -19,9 +19,9 @@ TEST(FilterSuggestionsTest, CurrentWordStartsAfterTheRightmostSeparator)
         {"id<>na", "na"},
         {"a<=b", "b"},
         {"id >= ", ""},
-        {"name='Jo", "'Jo"},            // quotes do not separate
-        {"(a,b\tc", "(a,b\tc"},          // nor do brackets, commas and tabs
-        {"x = 1 AND\nna", "AND\nna"},    // nor line breaks
+        {"name='Jo", "'Jo"},  // quotes do not separate
+        {"(a,b\tc", "(a,b\tc"},  // nor do brackets, commas and tabs
+        {"x = 1 AND\nna", "AND\nna"},  // nor line breaks
         {"a!=b", "b"},
         {"a=b<c", "c"},
     };
@@ -42,8 +42,8 @@ TEST(FilterSuggestionsTest, OffersColumnsThenKeywordsInTheirOrderAndSpelling)
         {"id >= ", sampleColumns, {}},
         {"price > 5 AND n", sampleColumns, {"name", "name_2", "NOT", "NOT LIKE"}},
         {"NA", sampleColumns, {"name", "name_2"}},
-        {"li", {"like"}, {"like"}},                       // the column wins over the keyword
-        {"li", {"Like", "Like"}, {"Like", "Like"}},       // duplicate columns stay
+        {"li", {"like"}, {"like"}},  // the column wins over the keyword
+        {"li", {"Like", "Like"}, {"Like", "Like"}},  // duplicate columns stay
         {"x = 1 AND is", sampleColumns, {"IS NULL", "IS NOT NULL"}},
         {"zz", sampleColumns, {}},
     };
@@ -69,7 +69,7 @@ TEST(FilterSuggestionsTest, EachDriverOffersItsOwnKeywords)
         {SqlDialect::sqlite, "a ma", {"MATCH"}},
         {SqlDialect::mysql, "a x", {"XOR"}},
         {SqlDialect::postgres, "a x", {}},
-        {SqlDialect::sqlite, "a <", {}},   // the text ends with an operator
+        {SqlDialect::sqlite, "a <", {}},  // the text ends with an operator
         {SqlDialect::mysql, "a <=", {}},
     };
     for (const Case& c : cases) {
@@ -134,19 +134,18 @@ TEST(FilterSuggestionsTest, ColoursStringsNumbersColumnsAndKeywords)
     };
     const QList<Case> cases = {
         {"", {"id"}, ""},
-        {"status = 'it''s' AND id = 3", {"id"},
-         ".......k.sssssss.kkk.cc.k.n"},
+        {"status = 'it''s' AND id = 3", {"id"}, ".......k.sssssss.kkk.cc.k.n"},
         {"\"my col\" = 'a'", {}, "ssssssss.k.sss"},
-        {"name = 1", {"Name"}, ".....k.n"},                // columns match case exactly
-        {"and And AND", {}, "kkk.kkk.kkk"},                    // keywords ignore case
+        {"name = 1", {"Name"}, ".....k.n"},  // columns match case exactly
+        {"and And AND", {}, "kkk.kkk.kkk"},  // keywords ignore case
         {"user_id id2 idx valid", {"id"}, ".....cc.cc..........."},
-        {"id=1 id = 1", {"id"}, "cc.n.cc.k.n"},                 // a letter before = keeps it plain
-        {"'a LIKE b'", {}, "ssskkkksss"},                      // keywords win inside strings
+        {"id=1 id = 1", {"id"}, "cc.n.cc.k.n"},  // a letter before = keeps it plain
+        {"'a LIKE b'", {}, "ssskkkksss"},  // keywords win inside strings
         {"3.14 42 x1 _1", {}, "nnnn.nn......"},
         {"a -5", {}, "...n"},
         {"3-5", {}, "nnn"},
-        {"'open", {"open"}, ".cccc"},                          // an unclosed quote is no string
-        {"id = 1", {""}, "...k.n"},                         // an empty name colours nothing
+        {"'open", {"open"}, ".cccc"},  // an unclosed quote is no string
+        {"id = 1", {""}, "...k.n"},  // an empty name colours nothing
     };
     for (const Case& c : cases) {
         EXPECT_EQ(colourMask(c.text, c.columns, keywords), c.mask) << c.text.toStdString();

@@ -44,8 +44,16 @@ TEST_F(DataGridModelTest, CellsShowThroughTheirColumnRenderer)
         int column;
         const char* shown;
     } cases[] = {
-        {0, 0, "1"},       {0, 1, "true"},    {0, 2, "first"},   {0, 3, "<binary>"}, {1, 1, "<NULL>"},
-        {1, 2, "<EMPTY>"}, {1, 3, "<EMPTY>"}, {2, 1, "false"},   {2, 2, "Default"},  {2, 3, "<NULL>"},
+        {0, 0, "1"},
+        {0, 1, "true"},
+        {0, 2, "first"},
+        {0, 3, "<binary>"},
+        {1, 1, "<NULL>"},
+        {1, 2, "<EMPTY>"},
+        {1, 3, "<EMPTY>"},
+        {2, 1, "false"},
+        {2, 2, "Default"},
+        {2, 3, "<NULL>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shown(c.row, c.column), QString::fromUtf8(c.shown)) << c.row << "," << c.column;
@@ -80,8 +88,8 @@ TEST_F(DataGridModelTest, AnEditIsComparedWithTheTextShown)
         bool stored;
     } cases[] = {
         {{1, 1}, "<NULL>", false},  // exactly the NULL cell's text
-        {{0, 1}, "true", false},    // the boolean as shown
-        {{0, 1}, "t", true},        // the stored value differs from what is shown
+        {{0, 1}, "true", false},  // the boolean as shown
+        {{0, 1}, "t", true},  // the stored value differs from what is shown
         {{0, 2}, "first", false},
         {{0, 2}, "second", true},
         {{1, 2}, "<EMPTY>", false},
@@ -137,12 +145,12 @@ TEST_F(DataGridModelTest, CopyGivesThePendingOrShownTextWithPlaceholdersBlank)
         CellEdit cell;
         const char* copied;
     } cases[] = {
-        {{1, 1}, ""},          // NULL shown as <NULL>
-        {{1, 2}, ""},          // empty text shown as <EMPTY>
-        {{0, 1}, "true"},      // the text shown, not the stored "t"
-        {{0, 2}, "NULL"},      // set to NULL
-        {{2, 2}, ""},          // set to empty
-        {{newRow, 1}, ""},     // untouched cell of a new row
+        {{1, 1}, ""},  // NULL shown as <NULL>
+        {{1, 2}, ""},  // empty text shown as <EMPTY>
+        {{0, 1}, "true"},  // the text shown, not the stored "t"
+        {{0, 2}, "NULL"},  // set to NULL
+        {{2, 2}, ""},  // set to empty
+        {{newRow, 1}, ""},  // untouched cell of a new row
         {{0, 3}, "<binary>"},  // a binary value as shown
     };
     for (const auto& c : cases)
@@ -190,8 +198,7 @@ TEST_F(DataGridModelTest, InsertedRowsStayDenseWhenOneIsRemoved)
     EXPECT_EQ(state.newRows().keys(), (QList<int>{first, second}));
     EXPECT_EQ(state.pendingText({second, 2}), u"kept"_qs);
     EXPECT_EQ(state.editHistory(), (QList<CellEdit>{CellEdit{second, 2}}));
-    EXPECT_EQ(state.undoHistory(), (QList<UndoAction>{UndoAction::rowInsertion(first), UndoAction::rowInsertion(second),
-                                                      UndoAction::cellEdit({second, 2})}));
+    EXPECT_EQ(state.undoHistory(), (QList<UndoAction>{UndoAction::rowInsertion(first), UndoAction::rowInsertion(second), UndoAction::cellEdit({second, 2})}));
     EXPECT_EQ(model.index(second, 2).data().toString(), u"kept"_qs);
     EXPECT_EQ(model.createNewRow(), third);
     EXPECT_EQ(model.index(third, 2).data().toString(), u"Default"_qs);

@@ -25,8 +25,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath("shop.db");
-        test::makeSqliteFile(path, {"CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)",
-                                    "INSERT INTO t (name) VALUES ('a'), ('b'), ('c')"});
+        test::makeSqliteFile(path, {"CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO t (name) VALUES ('a'), ('b'), ('c')"});
         session = std::make_shared<DatabaseSession>(test::sqliteConnection(path));
         test::await(session->connect());
         ASSERT_TRUE(session->isConnected());
@@ -99,8 +98,7 @@ TEST_F(QueryRunControllerTest, TheSecondOfThreeFailingStaysInItsTabAndOutOfTheHi
     EXPECT_EQ(state.queryHistory,
               QStringList({"SELECT name FROM t ORDER BY id LIMIT 100", "UPDATE t SET name = 'z'"}));
     // Sent once each, in order.
-    EXPECT_EQ(loggedSince(before), QStringList({"SELECT name FROM t ORDER BY id LIMIT 100",
-                                                "SELECT nope FROM t LIMIT 100", "UPDATE t SET name = 'z'"}));
+    EXPECT_EQ(loggedSince(before), QStringList({"SELECT name FROM t ORDER BY id LIMIT 100", "SELECT nope FROM t LIMIT 100", "UPDATE t SET name = 'z'"}));
     EXPECT_EQ(controller->elapsedTime(), 0);
 }
 

@@ -106,9 +106,7 @@ TEST_P(QueryRunIntegrationTest, EachStatementInItsTabTheFailureWithTheServersTex
               QStringList({QStringLiteral("SELECT id FROM %1 ORDER BY id LIMIT 100").arg(table),
                            QStringLiteral("UPDATE %1 SET n = n + 1").arg(table)}));
     // Every statement went out once, in order, and the update ran once.
-    EXPECT_EQ(logged(), QStringList({QStringLiteral("SELECT id FROM %1 ORDER BY id LIMIT 100").arg(table),
-                                     QStringLiteral("SELECT nope FROM %1 LIMIT 100").arg(table),
-                                     QStringLiteral("UPDATE %1 SET n = n + 1").arg(table)}));
+    EXPECT_EQ(logged(), QStringList({QStringLiteral("SELECT id FROM %1 ORDER BY id LIMIT 100").arg(table), QStringLiteral("SELECT nope FROM %1 LIMIT 100").arg(table), QStringLiteral("UPDATE %1 SET n = n + 1").arg(table)}));
     const QueryResult sum = test::await(admin->executeQuery(QStringLiteral("SELECT SUM(n) FROM %1").arg(table)));
     EXPECT_EQ(sum.cellText(0, 0), "3");
 }

@@ -44,9 +44,8 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         const QString path = folder.filePath("shop.db");
-        test::makeSqliteFile(path, {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, photo BLOB)",
-                                    "INSERT INTO customers (name, photo) VALUES ('Ann', x'00ff'), ('Bob', NULL), "
-                                    "('Cy', x'01')",
+        test::makeSqliteFile(path, {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, photo BLOB)", "INSERT INTO customers (name, photo) VALUES ('Ann', x'00ff'), ('Bob', NULL), "
+                                                                                                              "('Cy', x'01')",
                                     "CREATE TABLE orders (id INTEGER PRIMARY KEY)"});
         session = std::make_shared<DatabaseSession>(test::sqliteConnection(path));
         test::await(session->connect());

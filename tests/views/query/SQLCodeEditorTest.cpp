@@ -240,7 +240,7 @@ TEST(LineNumberRulerViewTest, NumbersTheLinesInView)
     EXPECT_NEAR(shown.labels()[1].line.top() - shown.labels()[0].line.top(), lineHeight, 1);
     EXPECT_EQ(shown.labels()[0].line.width(), LineNumberRulerView::thickness - 1);
     QTextCursor second(shown.view().document()->findBlockByNumber(1));
-    const QPoint secondLine = 
+    const QPoint secondLine =
         shown.view().ruler().mapFromGlobal(shown.view().viewport()->mapToGlobal(shown.view().cursorRect(second).topLeft()));
     EXPECT_NEAR(shown.labels()[1].line.top(), secondLine.y(), 1);
 }

@@ -41,7 +41,8 @@ struct MenuEntry {
 
 class SidebarServerTest : public ::testing::Test {
 protected:
-    enum class Server { postgres, mariadb };
+    enum class Server { postgres,
+                        mariadb };
 
     void TearDown() override
     {
@@ -407,7 +408,7 @@ TEST_F(MariadbSidebarTest, OnlyTheDatabaseSectionSwitchesAndEditsNameTheConnecte
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return session->connection().database == databases.at(1) && session->isConnected()
-                   && !session->isLoading();
+                && !session->isLoading();
         },
         15000));
     EXPECT_FALSE(view->editBuffer().hasChanges());

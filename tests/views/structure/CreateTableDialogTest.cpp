@@ -66,12 +66,9 @@ TEST(CreateTableDialogSqlTest, ThePreviewWritesDefaultsAsTheCommitsLiterals)
          {column("c\"ol", "TEXT", false, "it's")},
          SqlDialect::postgres,
          "CREATE TABLE \"we\"\"ird\" (\n  \"c\"\"ol\" TEXT DEFAULT 'it''s'\n);"},
-        {"MariaDB escapes the backslash", "t", {column("p", "TEXT", false, "a\\b;c")}, SqlDialect::mysql,
-         "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\\\b;c'\n);"},
-        {"PostgreSQL keeps it", "t", {column("p", "TEXT", false, "a\\b")}, SqlDialect::postgres,
-         "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\b'\n);"},
-        {"MariaDB reading backslashes plainly keeps it", "t", {column("p", "TEXT", false, "a\\b")}, SqlDialect::mysql,
-         "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\b'\n);", LiteralBackslashes::plain},
+        {"MariaDB escapes the backslash", "t", {column("p", "TEXT", false, "a\\b;c")}, SqlDialect::mysql, "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\\\b;c'\n);"},
+        {"PostgreSQL keeps it", "t", {column("p", "TEXT", false, "a\\b")}, SqlDialect::postgres, "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\b'\n);"},
+        {"MariaDB reading backslashes plainly keeps it", "t", {column("p", "TEXT", false, "a\\b")}, SqlDialect::mysql, "CREATE TABLE \"t\" (\n  \"p\" TEXT DEFAULT 'a\\b'\n);", LiteralBackslashes::plain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

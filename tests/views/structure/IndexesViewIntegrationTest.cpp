@@ -56,12 +56,10 @@ protected:
         }
         m_admin = connectedAdmin(connection, m_address);
         // A text key, so that SQLite keeps an index for it too.
-        admin("CREATE TABLE " + quoted(m_table) + " (id VARCHAR(20) NOT NULL, label VARCHAR(50), qty INTEGER, doc " +
-              QString(isPostgres() ? "JSONB" : "TEXT") + ", PRIMARY KEY (id))");
+        admin("CREATE TABLE " + quoted(m_table) + " (id VARCHAR(20) NOT NULL, label VARCHAR(50), qty INTEGER, doc " + QString(isPostgres() ? "JSONB" : "TEXT") + ", PRIMARY KEY (id))");
         admin("CREATE TABLE " + quoted(m_other) + " (id INTEGER)");
         for (const QString& name : {QString("by_qty"), QString("by_label"), QString("twice")})
-            admin("CREATE INDEX " + quoted(name + "_" + suffix) + " ON " + quoted(m_table) +
-                  (name == "by_qty" ? " (qty)" : " (label)"));
+            admin("CREATE INDEX " + quoted(name + "_" + suffix) + " ON " + quoted(m_table) + (name == "by_qty" ? " (qty)" : " (label)"));
         if (isPostgres())
             admin("CREATE INDEX " + quoted(kept()) + " ON " + quoted(m_table) + " (qty) INCLUDE (label)");
         else if (isMariaDB())
@@ -194,15 +192,16 @@ protected:
             const QueryResult result = admin(
                 "SELECT INDEX_NAME, CONCAT(IF(NON_UNIQUE = 0, 'UNIQUE ', ''), INDEX_TYPE, ' (', "
                 "GROUP_CONCAT(CONCAT(COLUMN_NAME, IFNULL(CONCAT('(', SUB_PART, ')'), '')) ORDER BY SEQ_IN_INDEX), ')') "
-                "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" + m_table +
-                "' GROUP BY INDEX_NAME, NON_UNIQUE, INDEX_TYPE");
+                "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '"
+                + m_table + "' GROUP BY INDEX_NAME, NON_UNIQUE, INDEX_TYPE");
             for (qint64 row = 0; row < result.rowCount(); ++row)
                 indexes.insert(result.cellText(row, 0).value_or(""), result.cellText(row, 1).value_or(""));
         } else {
             const QueryResult result = admin(
                 "SELECT l.name, CASE WHEN l.\"unique\" THEN 'UNIQUE ' ELSE '' END || '(' || "
                 "(SELECT group_concat(x.name, ',') FROM pragma_index_xinfo(l.name) x WHERE x.key = 1) || ')' "
-                "FROM pragma_index_list('" + m_table + "') l");
+                "FROM pragma_index_list('"
+                + m_table + "') l");
             for (qint64 row = 0; row < result.rowCount(); ++row)
                 indexes.insert(result.cellText(row, 0).value_or(""), result.cellText(row, 1).value_or(""));
         }
@@ -236,7 +235,8 @@ TEST_P(IndexesViewIntegrationTest, IndexChangesMadeInTheGridCommitAndReadBack)
     m_pane->toggleDrop(loaded(named("twice")));
     if (!sqlite)
         m_pane->toggleDrop(loaded(primaryKey()));
-    ASSERT_EQ(buffer().changeCount(), sqlite ? 3 : isPostgres() ? 5 : 4);
+    ASSERT_EQ(buffer().changeCount(), sqlite ? 3 : isPostgres() ? 5
+                                                                : 4);
 
     saveFromTheGrid();
     ASSERT_EQ(commitFailedAlert(), nullptr) << alertText().toStdString();

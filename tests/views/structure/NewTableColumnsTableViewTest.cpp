@@ -189,8 +189,7 @@ TEST_F(NewTableColumnsTableViewTest, TheTypeIsWrittenOnEveryKeystrokeWithTheEdit
     ASSERT_TRUE(QTest::qWaitFor([&] { return openBox() && openBox()->isVisible(); }, 2000));
     const QPointer<QComboBox> box = openBox();
     const auto editorOpen = [&] {
-        return box && box->isVisible() && QApplication::focusWidget() &&
-               (QApplication::focusWidget() == box || box->isAncestorOf(QApplication::focusWidget()));
+        return box && box->isVisible() && QApplication::focusWidget() && (QApplication::focusWidget() == box || box->isAncestorOf(QApplication::focusWidget()));
     };
     ASSERT_TRUE(editorOpen());
     box->lineEdit()->selectAll();

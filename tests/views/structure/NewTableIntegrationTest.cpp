@@ -169,21 +169,17 @@ protected:
     {
         QStringList columns;
         if (target() == DatabaseTarget::sqlite) {
-            const QueryResult result = admin("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_xinfo(" +
-                                             literal(table) + ") ORDER BY cid");
+            const QueryResult result = admin("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_xinfo(" + literal(table) + ") ORDER BY cid");
             for (qint64 row = 0; row < result.rowCount(); ++row)
-                columns.append(result.cellText(row, 0).value_or("") + "|" + result.cellText(row, 1).value_or("") + "|" +
-                               (result.cellText(row, 2) == "1" ? "NO" : "YES") + "|" +
-                               result.cellText(row, 3).value_or("<none>"));
+                columns.append(result.cellText(row, 0).value_or("") + "|" + result.cellText(row, 1).value_or("") + "|" + (result.cellText(row, 2) == "1" ? "NO" : "YES") + "|" + result.cellText(row, 3).value_or("<none>"));
             return columns;
         }
         const QueryResult result = admin(
             "SELECT column_name, data_type, is_nullable, column_default FROM information_schema.columns "
-            "WHERE table_schema = " + literal(m_schema) + " AND table_name = " + literal(table) +
-            " ORDER BY ordinal_position");
+            "WHERE table_schema = "
+            + literal(m_schema) + " AND table_name = " + literal(table) + " ORDER BY ordinal_position");
         for (qint64 row = 0; row < result.rowCount(); ++row)
-            columns.append(result.cellText(row, 0).value_or("") + "|" + result.cellText(row, 1).value_or("").toLower() +
-                           "|" + result.cellText(row, 2).value_or("") + "|" + result.cellText(row, 3).value_or("<none>"));
+            columns.append(result.cellText(row, 0).value_or("") + "|" + result.cellText(row, 1).value_or("").toLower() + "|" + result.cellText(row, 2).value_or("") + "|" + result.cellText(row, 3).value_or("<none>"));
         return columns;
     }
 
@@ -202,8 +198,8 @@ protected:
             "SELECT k.column_name FROM information_schema.table_constraints c "
             "JOIN information_schema.key_column_usage k ON k.constraint_name = c.constraint_name "
             "AND k.table_schema = c.table_schema AND k.table_name = c.table_name "
-            "WHERE c.constraint_type = 'PRIMARY KEY' AND c.table_schema = " + literal(m_schema) +
-            " AND c.table_name = " + literal(table) + " ORDER BY k.ordinal_position");
+            "WHERE c.constraint_type = 'PRIMARY KEY' AND c.table_schema = "
+            + literal(m_schema) + " AND c.table_name = " + literal(table) + " ORDER BY k.ordinal_position");
         for (qint64 row = 0; row < result.rowCount(); ++row)
             keys.append(*result.cellText(row, 0));
         return keys;

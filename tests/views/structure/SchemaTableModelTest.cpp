@@ -34,8 +34,7 @@ SchemaTableInputs editableInputs(Recorded& recorded)
     inputs.quotedDefaultsAsValues = true;
     inputs.onAlterColumn = [&recorded](const QString& name, const ColumnAlteration& alteration, const ColumnInfo&) {
         const bool isDefault = alteration.kind() == ColumnAlteration::Kind::setDefault;
-        recorded.alterations.append(name + ":" + QString::number(int(alteration.kind())) + ":" +
-                                    (isDefault ? alteration.defaultValue().displayValue() : alteration.text()));
+        recorded.alterations.append(name + ":" + QString::number(int(alteration.kind())) + ":" + (isDefault ? alteration.defaultValue().displayValue() : alteration.text()));
     };
     inputs.onDeleteColumn = [&recorded](const QString& name) { recorded.drops.append(name); };
     inputs.onAddToBuffer = [&recorded](const PendingColumnEdit& entry) { recorded.queued.append(entry); };

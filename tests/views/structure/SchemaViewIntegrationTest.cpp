@@ -178,17 +178,16 @@ protected:
         QMap<QString, StoredColumn> columns;
         QueryResult result;
         if (GetParam() == Target::sqlite) {
-            result = admin("SELECT name, lower(type), \"notnull\" = 0, dflt_value FROM pragma_table_xinfo('" +
-                           schemaPrefixTable + "')");
+            result = admin("SELECT name, lower(type), \"notnull\" = 0, dflt_value FROM pragma_table_xinfo('" + schemaPrefixTable + "')");
         } else if (isPostgres()) {
             result = admin("SELECT a.attname, format_type(a.atttypid, a.atttypmod), NOT a.attnotnull, "
                            "pg_get_expr(d.adbin, d.adrelid) FROM pg_attribute a LEFT JOIN pg_attrdef d ON "
-                           "d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = '" +
-                           schemaPrefixTable + "'::regclass AND a.attnum > 0 AND NOT a.attisdropped");
+                           "d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = '"
+                           + schemaPrefixTable + "'::regclass AND a.attnum > 0 AND NOT a.attisdropped");
         } else {
             result = admin("SELECT COLUMN_NAME, LOWER(COLUMN_TYPE), IS_NULLABLE = 'YES', COLUMN_DEFAULT FROM "
-                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
-                           schemaPrefixTable + "'");
+                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '"
+                           + schemaPrefixTable + "'");
         }
         for (qint64 row = 0; row < result.rowCount(); ++row) {
             const QString truth = result.cellText(row, 2).value_or("").toLower();
@@ -203,14 +202,14 @@ protected:
     {
         QueryResult result;
         if (isPostgres()) {
-            result = admin("SELECT contype::text || ':' || pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = '" +
-                           qualifiedName() + "'::regclass AND contype IN ('c', 'f') ORDER BY 1");
+            result = admin("SELECT contype::text || ':' || pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = '" + qualifiedName() + "'::regclass AND contype IN ('c', 'f') ORDER BY 1");
         } else {
             result = admin("SELECT CONCAT('c:', CHECK_CLAUSE) FROM information_schema.CHECK_CONSTRAINTS WHERE "
-                           "CONSTRAINT_SCHEMA = DATABASE() AND TABLE_NAME = '" + m_table + "' UNION ALL "
-                           "SELECT CONCAT('f:', COLUMN_NAME, '->', REFERENCED_TABLE_NAME) FROM "
-                           "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
-                           m_table + "' AND REFERENCED_TABLE_NAME IS NOT NULL ORDER BY 1");
+                           "CONSTRAINT_SCHEMA = DATABASE() AND TABLE_NAME = '"
+                           + m_table + "' UNION ALL "
+                                       "SELECT CONCAT('f:', COLUMN_NAME, '->', REFERENCED_TABLE_NAME) FROM "
+                                       "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '"
+                           + m_table + "' AND REFERENCED_TABLE_NAME IS NOT NULL ORDER BY 1");
         }
         QStringList texts;
         for (qint64 row = 0; row < result.rowCount(); ++row)

@@ -33,10 +33,7 @@ Connection sqliteConnection()
 {
     static QTemporaryDir folder;
     const QString path = folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
-    test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"),
-                                QStringLiteral("INSERT INTO items VALUES (1, 'one', 1), (2, 'two', 2)"),
-                                QStringLiteral("CREATE TABLE notes (body TEXT)"),
-                                QStringLiteral("INSERT INTO notes VALUES ('first')")});
+    test::makeSqliteFile(path, {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"), QStringLiteral("INSERT INTO items VALUES (1, 'one', 1), (2, 'two', 2)"), QStringLiteral("CREATE TABLE notes (body TEXT)"), QStringLiteral("INSERT INTO notes VALUES ('first')")});
     Connection connection;
     connection.id = QUuid::createUuid();
     connection.name = QStringLiteral("Items");
@@ -49,7 +46,8 @@ Connection sqliteConnection()
 
 class SchemaViewTest : public ::testing::Test {
 protected:
-    SchemaViewTest() : browser(sqliteConnection()) {}
+    SchemaViewTest()
+        : browser(sqliteConnection()) {}
 
     void SetUp() override
     {
@@ -90,7 +88,8 @@ protected:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(row, field));
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cellCentre(row, field));
     }
-    template <class Edit> QList<std::shared_ptr<const Edit>> pending() const
+    template <class Edit>
+    QList<std::shared_ptr<const Edit>> pending() const
     {
         QList<std::shared_ptr<const Edit>> edits;
         for (const DatabaseEditPtr& edit : browser.editBuffer.pendingEdits()) {

@@ -34,11 +34,11 @@ TEST(StructureGridRulesTest, FittedWidthsTakeTitleOrWidestCellWithinBounds)
     for (int row = 0; row < 150; ++row)
         manyCells.append(row == 120 ? QString(300, 'x') : QStringLiteral("ab"));
     const QList<Rules::ColumnToFit> columns = {
-        {"Name", 60, {"id"}},                        // title 32 + 40 = 72 beats 14 + 32 and the minimum
-        {"Type", 170, {"int"}},                      // the minimum wins
-        {"Default", 60, {QString(200, 'd')}},        // 1432: cut to 600
+        {"Name", 60, {"id"}},  // title 32 + 40 = 72 beats 14 + 32 and the minimum
+        {"Type", 170, {"int"}},  // the minimum wins
+        {"Default", 60, {QString(200, 'd')}},  // 1432: cut to 600
         {"Check", 60, {"x", "a somewhat long check"}},  // widest cell: 21 * 7 + 32 = 179
-        {"Foreign key", 60, manyCells},              // the long cell lies past the first 100
+        {"Foreign key", 60, manyCells},  // the long cell lies past the first 100
     };
     EXPECT_EQ(Rules::fittedWidths(columns, measure), (QList<int>{72, 170, 600, 179, 128}));
 }
@@ -108,10 +108,8 @@ TEST(StructureGridRulesTest, DropMenuOffersTheSelectedItems)
     };
     // Four items and the ghost row (row 4).
     const QList<Case> cases = {
-        {"unselected row replaces the selection", 2, {0, 1}, true, QList<int>{2}, "Drop Column \"email\"",
-         "Drop Index \"email\""},
-        {"selected row keeps it, ghost left out", 1, {4, 1, 3}, true, QList<int>{1, 3}, "Drop 2 Columns",
-         "Drop 2 Indexes"},
+        {"unselected row replaces the selection", 2, {0, 1}, true, QList<int>{2}, "Drop Column \"email\"", "Drop Index \"email\""},
+        {"selected row keeps it, ghost left out", 1, {4, 1, 3}, true, QList<int>{1, 3}, "Drop 2 Columns", "Drop 2 Indexes"},
         {"ghost row", 4, {4}, true, std::nullopt, "", ""},
         {"below the rows", -1, {1}, true, std::nullopt, "", ""},
         {"no drops", 1, {1}, false, std::nullopt, "", ""},

@@ -96,14 +96,20 @@ TEST_F(TabModelTest, OpeningTabsFollowsThePreviewRules)
              m.setTableField(QStringLiteral("b"), &TableTabState::hasLoaded, true);
              m.openTableTemporarily(QStringLiteral("c"));
          },
-         {"c"}, "c", "c", {}},
+         {"c"},
+         "c",
+         "c",
+         {}},
         {"a click on a table with an ordinary tab selects it and keeps the preview",
          [](TabModel& m) {
              m.openTablePermanently(QStringLiteral("a"));
              m.openTableTemporarily(QStringLiteral("b"));
              m.openTableTemporarily(QStringLiteral("a"));
          },
-         {"a", "b"}, "a", "b", {}},
+         {"a", "b"},
+         "a",
+         "b",
+         {}},
         {"a double click on the preview's table promotes it in place, state kept",
          [](TabModel& m) {
              m.openTablePermanently(QStringLiteral("x"));
@@ -111,63 +117,93 @@ TEST_F(TabModelTest, OpeningTabsFollowsThePreviewRules)
              m.setTableField(QStringLiteral("a"), &TableTabState::hasLoaded, true);
              m.openTablePermanently(QStringLiteral("a"));
          },
-         {"x", "a"}, "a", "", {"a"}},
+         {"x", "a"},
+         "a",
+         "",
+         {"a"}},
         {"a double click on another table closes the preview",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.openTablePermanently(QStringLiteral("b"));
          },
-         {"b"}, "b", "", {}},
+         {"b"},
+         "b",
+         "",
+         {}},
         {"structure of a new table opens a tab and keeps another preview",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.openTableSchema(QStringLiteral("b"));
          },
-         {"a", "b"}, "b", "a", {"b"}},
+         {"a", "b"},
+         "b",
+         "a",
+         {"b"}},
         {"structure of the preview's table promotes it",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.openTableSchema(QStringLiteral("a"));
          },
-         {"a"}, "a", "", {"a"}},
+         {"a"},
+         "a",
+         "",
+         {"a"}},
         {"a new query tab closes the preview",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.createNewQueryTab();
          },
-         {"query"}, "query", "", {}},
+         {"query"},
+         "query",
+         "",
+         {}},
         {"the query log opens once and, already open, leaves the preview alone",
          [](TabModel& m) {
              m.openQueryLog();
              m.openTableTemporarily(QStringLiteral("a"));
              m.openQueryLog();
          },
-         {"log", "a"}, "log", "a", {}},
+         {"log", "a"},
+         "log",
+         "a",
+         {}},
         {"opening the query log closes the preview",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.openQueryLog();
          },
-         {"log"}, "log", "", {}},
+         {"log"},
+         "log",
+         "",
+         {}},
         {"a new-table editor leaves the preview alone",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.openNewTableEditor();
          },
-         {"a", "newTable"}, "newTable", "a", {}},
+         {"a", "newTable"},
+         "newTable",
+         "a",
+         {}},
         {"selecting another tab closes the preview",
          [](TabModel& m) {
              m.openTablePermanently(QStringLiteral("a"));
              m.openTableTemporarily(QStringLiteral("b"));
              m.handleTabSelection(DatabaseTab::table(QStringLiteral("a")));
          },
-         {"a"}, "a", "", {}},
+         {"a"},
+         "a",
+         "",
+         {}},
         {"a double click on the preview tab promotes it",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.handleTabDoubleClick(DatabaseTab::table(QStringLiteral("a")));
          },
-         {"a"}, "a", "", {}},
+         {"a"},
+         "a",
+         "",
+         {}},
         {"switching to positions outside the tabs does nothing",
          [](TabModel& m) {
              m.openTablePermanently(QStringLiteral("a"));
@@ -177,14 +213,20 @@ TEST_F(TabModelTest, OpeningTabsFollowsThePreviewRules)
              m.switchToTab(9);
              m.switchToTab(4);
          },
-         {"a", "b", "c"}, "c", "", {}},
+         {"a", "b", "c"},
+         "c",
+         "",
+         {}},
         {"switching to the second tab closes a preview in first place",
          [](TabModel& m) {
              m.openTableTemporarily(QStringLiteral("a"));
              m.openNewTableEditor();
              m.switchToTab(2);
          },
-         {"newTable"}, "newTable", "", {}},
+         {"newTable"},
+         "newTable",
+         "",
+         {}},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,14 +299,10 @@ TEST_F(TabModelTest, ClosingMovesTheSelectionToANeighbour)
         {"the selected first tab gives way to its right neighbour", "a", closing("a"), {"b", "c", "d"}, "b"},
         {"the selected second tab gives way to its left neighbour", "b", closing("b"), {"a", "c", "d"}, "a"},
         {"a tab that is not selected leaves the selection", "a", closing("c"), {"a", "b", "d"}, "a"},
-        {"closing to the right of the second tab with the last selected", "d",
-         [](TabModel& m) { m.closeTabsToRight(table("b")); }, {"a", "b"}, "b"},
-        {"closing to the right of the second tab with the first selected", "a",
-         [](TabModel& m) { m.closeTabsToRight(table("b")); }, {"a", "b"}, "a"},
-        {"closing to the right of a tab that is not open does nothing", "a",
-         [](TabModel& m) { m.closeTabsToRight(table("x")); }, {"a", "b", "c", "d"}, "a"},
-        {"closing the others selects the kept tab", "d",
-         [](TabModel& m) { m.closeOtherTabs(table("b")); }, {"b"}, "b"},
+        {"closing to the right of the second tab with the last selected", "d", [](TabModel& m) { m.closeTabsToRight(table("b")); }, {"a", "b"}, "b"},
+        {"closing to the right of the second tab with the first selected", "a", [](TabModel& m) { m.closeTabsToRight(table("b")); }, {"a", "b"}, "a"},
+        {"closing to the right of a tab that is not open does nothing", "a", [](TabModel& m) { m.closeTabsToRight(table("x")); }, {"a", "b", "c", "d"}, "a"},
+        {"closing the others selects the kept tab", "d", [](TabModel& m) { m.closeOtherTabs(table("b")); }, {"b"}, "b"},
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -121,7 +121,10 @@ protected:
     }
 
     void save() { m_view->saveAllChanges(); }
-    bool waitForCommit() { return QTest::qWaitFor([&] { return !m_view->isCommitting(); }, 15000); }
+    bool waitForCommit()
+    {
+        return QTest::qWaitFor([&] { return !m_view->isCommitting(); }, 15000);
+    }
     QMessageBox* commitFailedAlert() const
     {
         for (QMessageBox* box : m_view->findChildren<QMessageBox*>()) {
@@ -282,7 +285,8 @@ protected:
         (void)QTest::qWaitFor(
             [&] {
                 const QueryResult result = admin("SELECT pid FROM pg_stat_activity WHERE wait_event_type = 'Lock'"
-                                                 " AND query LIKE '%" + m_table + "%'");
+                                                 " AND query LIKE '%"
+                                                 + m_table + "%'");
                 if (result.rowCount() == 1)
                     pid = result.cellText(0, 0).value_or(QString());
                 return pid.has_value();

@@ -101,10 +101,8 @@ TEST_F(DatabaseSwitcherTest, TheWarningCountsTheTabsUncommittedChanges)
         QString message;
     };
     const Case cases[] = {
-        {{{"customers", 1}, {"orders", 2}}, true,
-         "Switching to schema 'sales' will close all open tabs and discard 3 uncommitted changes. Do you want to continue?"},
-        {{{"customers", 1}}, false,
-         "Switching to database 'other' will close all open tabs and discard 1 uncommitted change. Do you want to continue?"},
+        {{{"customers", 1}, {"orders", 2}}, true, "Switching to schema 'sales' will close all open tabs and discard 3 uncommitted changes. Do you want to continue?"},
+        {{{"customers", 1}}, false, "Switching to database 'other' will close all open tabs and discard 1 uncommitted change. Do you want to continue?"},
         {{}, true, "Switching to schema 'sales' will close all open tabs. Do you want to continue?"},
         {{}, false, "Switching to database 'other' will close all open tabs. Do you want to continue?"},
     };

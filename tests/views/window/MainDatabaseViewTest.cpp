@@ -52,8 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"),
-                                    QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")});
+        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)"), QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")});
     }
 
     QString shopPath() const { return folder.filePath(QStringLiteral("shop.db")); }

@@ -44,8 +44,7 @@ protected:
     QString shop(const QString& name)
     {
         const QString path = m_folder.filePath(name + ".db");
-        makeSqliteFile(path, {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)",
-                              "INSERT INTO customers VALUES (1, 'Ann')", "CREATE TABLE orders (id INTEGER PRIMARY KEY)"});
+        makeSqliteFile(path, {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO customers VALUES (1, 'Ann')", "CREATE TABLE orders (id INTEGER PRIMARY KEY)"});
         return path;
     }
 

@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY)"),
-                                    QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")});
+        test::makeSqliteFile(shopPath(), {QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY)"), QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")});
         view = shownView();
     }
 
