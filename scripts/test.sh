@@ -10,7 +10,10 @@ source scripts/step.sh
 
 step "installing the packages Vorn needs"
 scripts/install-deps.sh
+step "checking include directions"
 scripts/check-includes.sh
+step "checking the code layout"
+scripts/check-format.sh
 build=${VORN_BUILD_DIR:-build}
 step "configuring the build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
